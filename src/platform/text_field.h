@@ -1,0 +1,21 @@
+#pragma once
+// Texts stored in fixed, zero-terminated fields of the settings image.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The longest prefix of `utf8` that fits in `capacity` bytes with room left for the
+// terminating zero, never cutting a multi-byte character in two.
+std::string_view FitUtf8(std::string_view utf8, std::size_t capacity);
+
+// Writes the fitted text and zero-fills the rest of the field, so the last byte stays 0.
+// Returns the number of text bytes stored.
+std::size_t StoreTextField(std::uint8_t* field, std::size_t capacity, std::string_view utf8);
+
+// The text of a field up to its first zero (or the whole field when it has none).
+std::string ReadTextField(const std::uint8_t* field, std::size_t capacity);
+
+}  // namespace platform
