@@ -1,0 +1,366 @@
+#include "serial/serial_port.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "platform/manual_reset_event.h"
+#include "serial/port_discovery.h"
+
+namespace {
+
+constexpr std::uint32_t kReadChunk = 1024;
+// How long Close waits for a reader that is inside its synchronous send before it
+// concludes that it is being called from that very message's handler.
+constexpr auto kReaderGrace = std::chrono::milliseconds(100);
+// A write that the driver does not take within the line time plus this is given up,
+// so a stalled device cannot block the caller for ever.
+constexpr auto kWriteSlack = std::chrono::milliseconds(2000);
+
+}  // namespace
+
+// Everything the threads of one Open share. The threads hold it by shared_ptr, so a
+// reader that is still returning from its synchronous send after Close never touches
+// freed memory.
+struct CSerialPort::Session {
+  ~Session() {
+    if (wake_fd >= 0) ::close(wake_fd);
+  }
+
+  int fd = -1;
+  int wake_fd = -1;  // eventfd; readable for good once stopping, ends every poll
+  int port_number = 0;
+  platform::WindowHandle owner;
+  std::chrono::milliseconds poll_interval{100};
+  std::uint32_t baud_rate = 9600;
+  termios saved{};
+  bool have_saved = false;
+
+  std::atomic<bool> stop{false};
+  std::atomic<bool> lost{false};
+  std::atomic<bool> reader_in_send{false};
+  platform::ManualResetEvent reader_exited;
+  platform::ManualResetEvent stopping;
+  platform::ManualResetEvent arm;
+  platform::ManualResetEvent done;
+  platform::ManualResetEvent reply_arrived;
+  std::atomic<std::uint32_t> reply_timeout_ms{0};
+  std::mutex write_lock;
+};
+
+platform::MessageId CSerialPort::RxDataMessage() {
+  static const platform::MessageId id = platform::RegisterWindowMessage("RWM_SERIALPORT__RXDATA");
+  return id;
+}
+
+platform::MessageId CSerialPort::RxTimeoutMessage() {
+  static const platform::MessageId id = platform::RegisterWindowMessage("RWM_SERIALPORT__RXTIMEOUT");
+  return id;
+}
+
+platform::MessageId CSerialPort::LostMessage() {
+  static const platform::MessageId id = platform::RegisterWindowMessage("RWM_SERIALPORT__LOST");
+  return id;
+}
+
+CSerialPort::CSerialPort() {
+  RxDataMessage();
+  RxTimeoutMessage();
+  LostMessage();
+}
+
+CSerialPort::~CSerialPort() { Close(); }
+
+int CSerialPort::Open(platform::WindowHandle owner) {
+  Close();
+  if (owner) owner_ = std::move(owner);
+
+  auto session = std::make_shared<Session>();
+  session->port_number = port_number_;
+  session->owner = owner_;
+  session->poll_interval = std::max(poll_interval_, std::chrono::milliseconds(1));
+  session->baud_rate = line_.baud_rate;
+
+  if (const int result = OpenDevice(*session); result != kOpened) return result;
+
+  session->wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (session->wake_fd < 0) {
+    last_error_ = errno;
+    ShutDevice(*session);
+    return kWorkerFailed;
+  }
+  try {
+    transmitter_ = std::thread(&CSerialPort::TransmitLoop, this, session);
+    timer_ = std::thread(&CSerialPort::TimeoutLoop, this, session);
+  } catch (const std::system_error& error) {
+    last_error_ = error.code().value();
+    session_ = session;
+    Close();
+    return kWorkerFailed;
+  }
+  try {
+    reader_ = std::thread(&CSerialPort::ReaderLoop, this, session);
+  } catch (const std::system_error& error) {
+    last_error_ = error.code().value();
+    session_ = session;
+    Close();
+    return kReaderFailed;
+  }
+  session_ = std::move(session);
+  last_error_ = 0;
+  return kOpened;
+}
+
+int CSerialPort::OpenDevice(Session& session) {
+  const std::string path = device_path_.empty() ? serial::PortDevicePath(port_number_) : device_path_;
+  if (path.empty()) {
+    last_error_ = ENOENT;
+    return kDeviceFailed;
+  }
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    last_error_ = errno;
+    return kDeviceFailed;
+  }
+  // TIOCEXCL keeps other processes out, but not root; the advisory lock also stops a
+  // second copy of this program running as root from sharing the line.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0 ||
+      ::tcgetattr(fd, &session.saved) != 0) {
+    last_error_ = errno == EWOULDBLOCK ? EBUSY : errno;
+    ::close(fd);
+    return kDeviceFailed;
+  }
+  session.fd = fd;
+  session.have_saved = true;
+  ::tcflush(fd, TCIOFLUSH);
+  const auto raw = serial::BuildRawTermios(session.saved, line_);
+  if (!raw || ::tcsetattr(fd, TCSANOW, &*raw) != 0) {
+    last_error_ = raw ? errno : EINVAL;
+    ShutDevice(session);
+    return kSettingsRefused;
+  }
+  return kOpened;
+}
+
+int CSerialPort::ApplySettings() {
+  if (!session_) return 0;
+  termios current{};
+  if (::tcgetattr(session_->fd, &current) != 0) return 0;
+  const auto raw = serial::BuildRawTermios(current, line_);
+  if (!raw || ::tcsetattr(session_->fd, TCSANOW, &*raw) != 0) return 0;
+  // tcsetattr succeeds when any part was taken; check the parts that matter.
+  termios taken{};
+  if (::tcgetattr(session_->fd, &taken) != 0) return 0;
+  constexpr tcflag_t kFrame = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS;
+  return (taken.c_cflag & kFrame) == (raw->c_cflag & kFrame) &&
+                 cfgetospeed(&taken) == cfgetospeed(&*raw)
+             ? 1
+             : 0;
+}
+
+void CSerialPort::Close() {
+  if (auto session = std::move(session_)) {
+    session->stop = true;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write(session->wake_fd, &one, sizeof one);
+    session->stopping.Set();
+    session->arm.Set();
+    session->done.Set();
+    session->reply_arrived.Set();
+    session->owner.WakeSenders();
+    if (transmitter_.joinable()) transmitter_.join();
+    if (timer_.joinable()) timer_.join();
+    StopReader(*session);
+    ShutDevice(*session);
+  }
+  {
+    std::lock_guard guard(await_lock_);
+    awaited_code_ = 0;
+  }
+  transmit_.Clear();
+  receive_.Clear();
+}
+
+void CSerialPort::StopReader(Session& session) {
+  if (!reader_.joinable()) return;
+  // A reader waiting on a queued send was released by WakeSenders above. One whose send
+  // is being handled right now can only be waiting for the caller itself: leave it to
+  // finish on its own, it touches nothing but the session once stopped.
+  while (!session.reader_exited.WaitFor(kReaderGrace)) {
+    if (session.reader_in_send) {
+      reader_.detach();
+      return;
+    }
+  }
+  reader_.join();
+}
+
+void CSerialPort::ShutDevice(Session& session) {
+  if (session.fd < 0) return;
+  ::tcflush(session.fd, TCIOFLUSH);
+  // Lowering DTR tells the device that nobody listens any more; pseudo-terminals have no
+  // modem lines and refuse, which is fine.
+  const int dtr = TIOCM_DTR;
+  ::ioctl(session.fd, TIOCMBIC, &dtr);
+  if (session.have_saved) ::tcsetattr(session.fd, TCSANOW, &session.saved);
+  ::ioctl(session.fd, TIOCNXCL);
+  ::close(session.fd);
+  session.fd = -1;
+}
+
+bool CSerialPort::IsLost() const { return session_ && session_->lost; }
+
+std::uint32_t CSerialPort::Write(const std::uint8_t* bytes, std::uint32_t n) {
+  if (!session_) return 0;
+  return WriteOn(*session_, bytes, n);
+}
+
+std::uint32_t CSerialPort::WriteOn(Session& session, const std::uint8_t* bytes, std::uint32_t n) {
+  if (session.lost || n == 0) return 0;
+  std::lock_guard guard(session.write_lock);
+  const auto line_time = std::chrono::milliseconds(std::uint64_t{n} * 10 * 1000 / std::max(session.baud_rate, 1u));
+  const auto deadline = std::chrono::steady_clock::now() + line_time + kWriteSlack;
+  std::uint32_t written = 0;
+  while (written < n && !session.stop) {
+    const ssize_t k = ::write(session.fd, bytes + written, n - written);
+    if (k > 0) {
+      written += static_cast<std::uint32_t>(k);
+      continue;
+    }
+    if (k < 0 && errno == EINTR) continue;
+    if (k < 0 && errno != EAGAIN) break;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd fds[2] = {{session.fd, POLLOUT, 0}, {session.wake_fd, POLLIN, 0}};
+    if (::poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+    if (fds[1].revents != 0) break;
+  }
+  return written;
+}
+
+int CSerialPort::QueueRequest(const std::uint8_t* bytes, std::uint32_t n, std::uint32_t timeout_ms,
+                              std::uint32_t awaited_code) {
+  if (!session_ || session_->lost) return 0;
+  // Header and data go in with one append, so the transmit thread never sees half a request.
+  const RequestHeader header{n, timeout_ms, awaited_code};
+  auto record = std::make_unique<std::uint8_t[]>(sizeof header + n);
+  std::memcpy(record.get(), &header, sizeof header);
+  if (n > 0) std::memcpy(record.get() + sizeof header, bytes, n);
+  return transmit_.Append(record.get(), static_cast<std::uint32_t>(sizeof header + n)) ? 1 : 0;
+}
+
+bool CSerialPort::AcknowledgeReply(std::uint32_t code) {
+  std::lock_guard guard(await_lock_);
+  if (code == 0 || code != awaited_code_) return false;
+  awaited_code_ = 0;
+  if (session_) session_->reply_arrived.Set();
+  return true;
+}
+
+std::uint32_t CSerialPort::AwaitedCode() const {
+  std::lock_guard guard(await_lock_);
+  return awaited_code_;
+}
+
+void CSerialPort::Arm(Session& session, const RequestHeader& header) {
+  {
+    std::lock_guard guard(await_lock_);
+    session.reply_arrived.Reset();
+    awaited_code_ = header.awaited_code;
+  }
+  session.reply_timeout_ms = header.timeout_ms;
+  session.done.Reset();
+  session.arm.Set();
+}
+
+bool CSerialPort::NextRequest(RequestHeader& header, std::unique_ptr<std::uint8_t[]>& record) {
+  // Copied out under the queue's lock: an append on the owner's thread may move the
+  // storage at any moment, so the front is never read in place here.
+  std::uint8_t raw[sizeof header];
+  if (transmit_.Peek(raw, sizeof raw) < sizeof raw) return false;
+  std::memcpy(&header, raw, sizeof header);
+  const std::uint64_t total = sizeof header + std::uint64_t{header.length};
+  if (transmit_.GetSize() < total) return false;
+  record = std::make_unique<std::uint8_t[]>(total);
+  transmit_.Peek(record.get(), static_cast<std::uint32_t>(total));
+  return true;
+}
+
+void CSerialPort::TransmitLoop(std::shared_ptr<Session> session) {
+  while (!session->stopping.WaitFor(session->poll_interval)) {
+    RequestHeader header{};
+    std::unique_ptr<std::uint8_t[]> record;
+    if (!NextRequest(header, record)) continue;
+    // Armed before the write, so the time-out counts from just before the request goes out.
+    if (header.timeout_ms > 0) Arm(*session, header);
+    WriteOn(*session, record.get() + sizeof header, header.length);
+    transmit_.Consume(static_cast<std::uint32_t>(sizeof header + header.length));
+    if (header.timeout_ms > 0) session->done.Wait();
+  }
+}
+
+void CSerialPort::TimeoutLoop(std::shared_ptr<Session> session) {
+  for (;;) {
+    session->arm.Wait();
+    if (session->stop) return;
+    session->arm.Reset();
+    const bool replied = session->reply_arrived.WaitFor(std::chrono::milliseconds(session->reply_timeout_ms.load()));
+    if (session->stop) return;
+    if (!replied) {
+      const std::uint32_t code = AwaitedCode();
+      if (code != 0) session->owner.Post(RxTimeoutMessage(), static_cast<platform::WParam>(session->port_number), code);
+    }
+    session->done.Set();
+  }
+}
+
+void CSerialPort::ReaderLoop(std::shared_ptr<Session> session) {
+  struct ExitSignal {
+    Session& s;
+    ~ExitSignal() { s.reader_exited.Set(); }
+  } exit_signal{*session};
+
+  const auto report_lost = [&] {
+    if (!session->lost.exchange(true))
+      session->owner.Post(LostMessage(), static_cast<platform::WParam>(session->port_number), 0);
+  };
+
+  std::uint8_t chunk[kReadChunk];
+  while (!session->stop) {
+    pollfd fds[2] = {{session->fd, POLLIN, 0}, {session->wake_fd, POLLIN, 0}};
+    const int ready = ::poll(fds, 2, -1);
+    if (session->stop) return;
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      report_lost();
+      return;
+    }
+    const short events = fds[0].revents;
+    ssize_t got = 0;
+    if (events & POLLIN) {
+      got = ::read(session->fd, chunk, sizeof chunk);
+      if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    }
+    // VMIN is 1, so a readable line that yields nothing has hung up. A device that went
+    // away keeps reporting POLLHUP/POLLERR: stop here instead of spinning on it.
+    if (got <= 0 && (events & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
+      report_lost();
+      return;
+    }
+    receive_.Append(chunk, static_cast<std::uint32_t>(got));
+    if (!session->owner) continue;
+    session->reader_in_send = true;
+    session->owner.Send(RxDataMessage(), static_cast<platform::WParam>(session->port_number),
+                        static_cast<platform::LParam>(receive_.GetSize()), nullptr, &session->stop);
+    session->reader_in_send = false;
+  }
+}

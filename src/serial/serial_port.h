@@ -1,0 +1,134 @@
+#pragma once
+// One serial port for a slow request/reply protocol, with three threads:
+//  - the reader waits for received bytes (poll), appends them to the receive buffer and
+//    sends RWM_SERIALPORT__RXDATA (port number, bytes waiting) synchronously to the owner
+//    window, so the owner can parse the buffer in place while the reader waits;
+//  - the transmit-queue thread looks at the transmit queue every poll interval and sends
+//    one queued request at a time, holding the next one back until the reply to the
+//    current one has been acknowledged (AcknowledgeReply) or its time-out has run out;
+//  - the time-out thread times the request in flight and posts RWM_SERIALPORT__RXTIMEOUT
+//    (port number, awaited code) once for each reply that did not come.
+// When the device goes away while open (adapter pulled, pseudo-terminal master closed),
+// the reader stops and posts RWM_SERIALPORT__LOST (port number, 0) once.
+//
+// Open, Close, Write, QueueRequest, AcknowledgeReply and the setters are called from one
+// thread, normally the owner window's. Close must not be called from inside the handler
+// of RWM_SERIALPORT__RXDATA (it still returns, but only after a short grace period).
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/message_target.h"
+#include "platform/window_message.h"
+#include "serial/comm_buff.h"
+#include "serial/line_settings.h"
+
+class CSerialPort {
+ public:
+  // Open results.
+  static constexpr int kOpened = 1;
+  static constexpr int kDeviceFailed = -1;     // LastError() says why: ENOENT, EACCES, EBUSY...
+  static constexpr int kSettingsRefused = -2;
+  static constexpr int kReaderFailed = -3;
+  static constexpr int kWorkerFailed = -4;
+
+  // A queued request starts with this header (native byte order, queue-internal).
+  struct RequestHeader {
+    std::uint32_t length;
+    std::uint32_t timeout_ms;
+    std::uint32_t awaited_code;
+  };
+
+  static platform::MessageId RxDataMessage();
+  static platform::MessageId RxTimeoutMessage();
+  static platform::MessageId LostMessage();
+
+  CSerialPort();
+  virtual ~CSerialPort();
+  CSerialPort(const CSerialPort&) = delete;
+  CSerialPort& operator=(const CSerialPort&) = delete;
+
+  // Settings read by Open; changing them while open takes effect at the next Open.
+  void SetPortNumber(int port) { port_number_ = port; }
+  int PortNumber() const { return port_number_; }
+  // The device to open; empty (the default) means the device of the port number, looked
+  // up in the process-wide port list.
+  void SetDevicePath(std::string path) { device_path_ = std::move(path); }
+  const std::string& DevicePath() const { return device_path_; }
+  void SetLineSettings(const serial::LineSettings& line) { line_ = line; }
+  const serial::LineSettings& LineSettings() const { return line_; }
+  void SetPollInterval(std::chrono::milliseconds interval) { poll_interval_ = interval; }
+  std::chrono::milliseconds PollInterval() const { return poll_interval_; }
+  void SetOwner(platform::WindowHandle owner) { owner_ = std::move(owner); }
+  const platform::WindowHandle& Owner() const { return owner_; }
+
+  // 1 opened, or one of the negative codes above with the port left closed. A null owner
+  // keeps the one already set.
+  int Open(platform::WindowHandle owner = {});
+  // Always succeeds; safe on a port that was never opened. Drops DTR, restores the line
+  // settings found at open and empties both buffers.
+  void Close();
+  bool IsOpen() const { return session_ != nullptr; }
+  // True once the device went away under an open port; cleared by Close.
+  bool IsLost() const;
+  // errno of the last failed Open, 0 after a successful one.
+  int LastError() const { return last_error_; }
+
+  // Bytes the driver took; 0 when the port is closed or lost.
+  std::uint32_t Write(const std::uint8_t* bytes, std::uint32_t n);
+  // 1 queued, 0 when the port is closed or lost. The request goes out when the ones
+  // before it are answered or timed out; with timeout_ms 0 nothing is awaited.
+  int QueueRequest(const std::uint8_t* bytes, std::uint32_t n, std::uint32_t timeout_ms,
+                   std::uint32_t awaited_code);
+  // Re-applies the line settings to the open port; nonzero when the driver took them.
+  int ApplySettings();
+
+  // The reply with this code arrived: if it is the awaited one, clears the awaited code,
+  // releases the transmit queue and returns true.
+  bool AcknowledgeReply(std::uint32_t code);
+  std::uint32_t AwaitedCode() const;
+
+  // Bytes received and not yet consumed; the owner examines and removes them.
+  COMMBUFF& ReceiveBuffer() { return receive_; }
+  const COMMBUFF& TransmitQueue() const { return transmit_; }
+
+ private:
+  struct Session;
+
+  int OpenDevice(Session& session);
+  void StartThreads(const std::shared_ptr<Session>& session);
+  void StopReader(Session& session);
+  void ShutDevice(Session& session);
+  static std::uint32_t WriteOn(Session& session, const std::uint8_t* bytes, std::uint32_t n);
+
+  void ReaderLoop(std::shared_ptr<Session> session);
+  void TransmitLoop(std::shared_ptr<Session> session);
+  void TimeoutLoop(std::shared_ptr<Session> session);
+  bool NextRequest(RequestHeader& header, std::unique_ptr<std::uint8_t[]>& record);
+  void Arm(Session& session, const RequestHeader& header);
+
+  int port_number_ = 1;
+  std::string device_path_;
+  serial::LineSettings line_;
+  std::chrono::milliseconds poll_interval_{100};
+  platform::WindowHandle owner_;
+  int last_error_ = 0;
+
+  COMMBUFF receive_;
+  COMMBUFF transmit_;
+
+  // The hand-over between the reply's consumer and the transmit queue: the awaited code
+  // and the reply-arrived event change together under this lock, so a late reply to an
+  // earlier request can never release the next one.
+  mutable std::mutex await_lock_;
+  std::uint32_t awaited_code_ = 0;
+
+  std::shared_ptr<Session> session_;
+  std::thread reader_;
+  std::thread transmitter_;
+  std::thread timer_;
+};
