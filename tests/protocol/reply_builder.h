@@ -1,0 +1,31 @@
+#pragma once
+// Well-formed controller replies for the parser tests.
+#include <cstdint>
+#include <vector>
+
+#include "protocol/frame.h"
+
+namespace protocol::testing {
+
+inline std::vector<std::uint8_t> Reply(std::uint8_t letter,
+                                       const std::vector<std::uint8_t>& payload = {},
+                                       std::uint8_t version = kFrameVersion) {
+  std::vector<std::uint8_t> frame = {kFrameStart, kFrameMark, version, letter};
+  frame.insert(frame.end(), payload.begin(), payload.end());
+  frame.push_back(0);
+  frame.push_back(kFrameEnd);
+  frame[frame.size() - 2] = Checksum(frame.data(), frame.size());
+  return frame;
+}
+
+// A 'D' reply: address, count and data, the count taken from the data.
+inline std::vector<std::uint8_t> AddressData(std::uint16_t address,
+                                             const std::vector<std::uint8_t>& data) {
+  std::vector<std::uint8_t> payload = {
+      static_cast<std::uint8_t>(address & 0xFF), static_cast<std::uint8_t>(address >> 8),
+      static_cast<std::uint8_t>(data.size() & 0xFF), static_cast<std::uint8_t>(data.size() >> 8)};
+  payload.insert(payload.end(), data.begin(), data.end());
+  return Reply(kReplyAddressData, payload);
+}
+
+}  // namespace protocol::testing
