@@ -44,6 +44,7 @@ enum ControlStyle : std::uint32_t {
   kSunken = 1u << 14,        // SS_SUNKEN / WS_EX_CLIENTEDGE
   kMultiline = 1u << 15,     // ES_MULTILINE
   kTabStop = 1u << 16,
+  kSort = 1u << 17,          // CBS_SORT: a list keeps its entries sorted
 };
 
 struct ControlTemplate {
@@ -55,6 +56,9 @@ struct ControlTemplate {
   const char* language_key = "";  // key of the text in the language file, "" for none
   int limit = 0;          // edit: maximum characters, 0 for none
   int bitmap = 0;         // picture: bitmap resource id
+  // Lists: entries the template itself puts in the list, separated by '\n', in order,
+  // each with item data 0 and none selected; "" for an empty list.
+  const char* items = "";
 };
 
 struct DialogTemplate {
