@@ -1,0 +1,453 @@
+#include "platform/ini_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kBlanks = " \t";
+constexpr char32_t kReplacement = 0xFFFD;
+
+std::string_view Trim(std::string_view s) {
+  const auto first = s.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  const auto last = s.find_last_not_of(kBlanks);
+  return s.substr(first, last - first + 1);
+}
+
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+bool EnclosedInQuotes(std::string_view s) {
+  return s.size() >= 2 && IsQuote(s.front()) && s.front() == s.back();
+}
+
+// The profile functions drop one pair of enclosing quotes on reading.
+std::string_view Unquote(std::string_view value) {
+  return EnclosedInQuotes(value) ? value.substr(1, value.size() - 2) : value;
+}
+
+// Quotes a value that reading would otherwise change (blanks at its ends, or enclosing
+// quotes of its own), so what is written reads back as it was.
+std::string QuoteForWriting(std::string_view value) {
+  const bool blank_ends = !value.empty() && (kBlanks.find(value.front()) != std::string_view::npos ||
+                                             kBlanks.find(value.back()) != std::string_view::npos);
+  if (blank_ends || EnclosedInQuotes(value)) return '"' + std::string(value) + '"';
+  return std::string(value);
+}
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::string Utf16ToUtf8(std::string_view bytes, bool little_endian) {
+  std::string out;
+  out.reserve(bytes.size());
+  const std::size_t units = bytes.size() / 2;  // an odd last byte is no character
+  auto unit = [&](std::size_t i) {
+    const auto lo = static_cast<unsigned char>(bytes[2 * i + (little_endian ? 0 : 1)]);
+    const auto hi = static_cast<unsigned char>(bytes[2 * i + (little_endian ? 1 : 0)]);
+    return static_cast<char32_t>(lo | (hi << 8));
+  };
+  for (std::size_t i = 0; i < units; ++i) {
+    const char32_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 &&
+        unit(i + 1) <= 0xDFFF) {
+      AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
+      ++i;
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      AppendUtf8(out, kReplacement);  // unpaired surrogate
+    } else {
+      AppendUtf8(out, u);
+    }
+  }
+  return out;
+}
+
+// Decodes one UTF-8 character at `i`, advancing `i`; a malformed byte gives U+FFFD.
+char32_t NextUtf8(std::string_view s, std::size_t& i) {
+  const auto b0 = static_cast<unsigned char>(s[i++]);
+  if (b0 < 0x80) return b0;
+  int extra = 0;
+  char32_t c = 0;
+  char32_t min = 0;
+  if ((b0 & 0xE0) == 0xC0) {
+    extra = 1, c = b0 & 0x1F, min = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    extra = 2, c = b0 & 0x0F, min = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    extra = 3, c = b0 & 0x07, min = 0x10000;
+  } else {
+    return kReplacement;
+  }
+  if (i + static_cast<std::size_t>(extra) > s.size()) return kReplacement;
+  for (int k = 0; k < extra; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+    if ((b & 0xC0) != 0x80) return kReplacement;
+    c = (c << 6) | (b & 0x3F);
+  }
+  i += static_cast<std::size_t>(extra);
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kReplacement;
+  return c;
+}
+
+std::string Utf8ToUtf16(std::string_view text, bool little_endian) {
+  std::string out;
+  out.reserve(text.size() * 2 + 2);
+  auto put = [&](char32_t u) {
+    const auto lo = static_cast<char>(u & 0xFF);
+    const auto hi = static_cast<char>((u >> 8) & 0xFF);
+    out += little_endian ? lo : hi;
+    out += little_endian ? hi : lo;
+  };
+  put(0xFEFF);
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t c = NextUtf8(text, i);
+    if (c >= 0x10000) {
+      put(0xD800 + ((c - 0x10000) >> 10));
+      put(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      put(c);
+    }
+  }
+  return out;
+}
+
+// Where a save writes the bytes: through a symbolic link to the file it names.
+std::filesystem::path SaveTarget(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(file, ec)) return file;
+  auto target = std::filesystem::canonical(file, ec);
+  return ec ? file : target;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+IniFile::Line IniFile::ParseLine(std::string text) {
+  Line line;
+  const std::string_view body = Trim(text);
+  if (!body.empty() && body.front() == '[') {
+    const auto close = body.find(']');
+    line.kind = Kind::kSection;
+    line.name = std::string(Trim(body.substr(1, close == std::string_view::npos ? close : close - 1)));
+  } else if (!body.empty() && body.front() != ';') {
+    const auto equals = body.find('=');
+    if (equals != std::string_view::npos && !Trim(body.substr(0, equals)).empty()) {
+      line.kind = Kind::kKey;
+      line.name = std::string(Trim(body.substr(0, equals)));
+      line.value = std::string(Unquote(Trim(body.substr(equals + 1))));
+    }
+  }
+  line.text = std::move(text);
+  return line;
+}
+
+IniFile IniFile::Parse(std::string_view bytes) {
+  IniFile ini;
+  std::string decoded;
+  if (bytes.starts_with("\xEF\xBB\xBF")) {
+    ini.encoding_ = Encoding::kUtf8Bom;
+    decoded = bytes.substr(3);
+  } else if (bytes.starts_with("\xFF\xFE")) {
+    ini.encoding_ = Encoding::kUtf16Le;
+    decoded = Utf16ToUtf8(bytes.substr(2), true);
+  } else if (bytes.starts_with("\xFE\xFF")) {
+    ini.encoding_ = Encoding::kUtf16Be;
+    decoded = Utf16ToUtf8(bytes.substr(2), false);
+  } else {
+    decoded = bytes;
+  }
+
+  std::string_view rest = decoded;
+  const auto first_break = rest.find('\n');
+  ini.crlf_ = first_break != std::string_view::npos && first_break > 0 && rest[first_break - 1] == '\r';
+  while (!rest.empty()) {
+    const auto end = rest.find('\n');
+    std::string_view text = rest.substr(0, end);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    ini.lines_.push_back(ParseLine(std::string(text)));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return ini;
+}
+
+std::string IniFile::Serialize() const {
+  const std::string_view eol = crlf_ ? "\r\n" : "\n";
+  std::string text;
+  for (const Line& line : lines_) {
+    text += line.text;
+    text += eol;
+  }
+  switch (encoding_) {
+    case Encoding::kUtf8: return text;
+    case Encoding::kUtf8Bom: return "\xEF\xBB\xBF" + text;
+    case Encoding::kUtf16Le: return Utf8ToUtf16(text, true);
+    case Encoding::kUtf16Be: return Utf8ToUtf16(text, false);
+  }
+  return text;
+}
+
+std::optional<IniFile> IniFile::Load(const std::filesystem::path& file, std::error_code& error) {
+  error.clear();
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error.assign(errno, std::generic_category());
+    return std::nullopt;
+  }
+  std::string bytes;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    error.assign(errno, std::generic_category());
+  } else if (S_ISDIR(info.st_mode)) {
+    error = std::make_error_code(std::errc::is_a_directory);
+  } else {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        error.assign(errno, std::generic_category());
+        break;
+      }
+      if (n == 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+      if (bytes.size() > kMaxFileBytes) {
+        error = std::make_error_code(std::errc::file_too_large);
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  if (error) return std::nullopt;
+  return Parse(bytes);
+}
+
+bool IniFile::Save(const std::filesystem::path& file, std::error_code& error) const {
+  static std::atomic<unsigned> counter{0};
+  error.clear();
+  const std::filesystem::path target = SaveTarget(file);
+  const std::string data = Serialize();
+
+  struct stat old_info {};
+  const bool had_file = ::stat(target.c_str(), &old_info) == 0;
+
+  std::filesystem::path temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = target;
+    temp += ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+    // 0666 lets the umask decide, as for any new file of the user's.
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    error.assign(errno, std::generic_category());
+    return false;
+  }
+  bool ok = WriteAll(fd, data);
+  if (ok && had_file) ok = ::fchmod(fd, old_info.st_mode & 07777) == 0;
+  if (ok) ok = ::fsync(fd) == 0;
+  if (!ok) error.assign(errno, std::generic_category());
+  if (::close(fd) != 0 && ok) {
+    error.assign(errno, std::generic_category());
+    ok = false;
+  }
+  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+    error.assign(errno, std::generic_category());
+    ok = false;
+  }
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+std::size_t IniFile::FindSection(std::string_view section) const {
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (lines_[i].kind == Kind::kSection && EqualsIgnoreCase(lines_[i].name, section)) return i;
+  }
+  return std::string::npos;
+}
+
+std::size_t IniFile::SectionEnd(std::size_t header) const {
+  std::size_t i = header + 1;
+  while (i < lines_.size() && lines_[i].kind != Kind::kSection) ++i;
+  return i;
+}
+
+std::size_t IniFile::FindKey(std::size_t header, std::string_view key) const {
+  const std::size_t end = SectionEnd(header);
+  for (std::size_t i = header + 1; i < end; ++i) {
+    if (lines_[i].kind == Kind::kKey && EqualsIgnoreCase(lines_[i].name, key)) return i;
+  }
+  return std::string::npos;
+}
+
+std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {
+  const std::size_t header = FindSection(section);
+  if (header == std::string::npos) return std::nullopt;
+  const std::size_t at = FindKey(header, key);
+  if (at == std::string::npos) return std::nullopt;
+  return lines_[at].value;
+}
+
+std::string IniFile::Get(std::string_view section, std::string_view key,
+                         std::string_view default_value) const {
+  auto value = Get(section, key);
+  return value ? std::move(*value) : std::string(default_value);
+}
+
+namespace {
+bool IsValidSectionName(std::string_view section) {
+  return !section.empty() && !HasLineBreak(section) && section.find(']') == std::string_view::npos &&
+         Trim(section) == section;
+}
+}  // namespace
+
+bool IniFile::AddSection(std::string_view section) {
+  if (!IsValidSectionName(section)) return false;
+  if (FindSection(section) == std::string::npos) {
+    if (!lines_.empty() && !Trim(lines_.back().text).empty()) lines_.push_back(ParseLine(""));
+    lines_.push_back(ParseLine("[" + std::string(section) + "]"));
+  }
+  return true;
+}
+
+bool IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
+  if (!IsValidSectionName(section)) return false;
+  if (key.empty() || HasLineBreak(key) || key.find('=') != std::string_view::npos ||
+      Trim(key) != key || key.front() == '[' || key.front() == ';')
+    return false;
+  if (HasLineBreak(value)) return false;
+
+  AddSection(section);
+  const std::size_t header = FindSection(section);
+  const std::size_t at = FindKey(header, key);
+  if (at != std::string::npos) {
+    // Keep the spelling the file already has for the key.
+    lines_[at] = ParseLine(lines_[at].name + "=" + QuoteForWriting(value));
+    return true;
+  }
+  // After the section's last key, so comments and blank lines before the next section
+  // stay with that section.
+  std::size_t insert = header + 1;
+  const std::size_t end = SectionEnd(header);
+  for (std::size_t i = header + 1; i < end; ++i) {
+    if (lines_[i].kind == Kind::kKey) insert = i + 1;
+  }
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insert),
+                ParseLine(std::string(key) + "=" + QuoteForWriting(value)));
+  return true;
+}
+
+bool IniFile::Remove(std::string_view section, std::string_view key) {
+  const std::size_t header = FindSection(section);
+  if (header == std::string::npos) return false;
+  const std::size_t at = FindKey(header, key);
+  if (at == std::string::npos) return false;
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(at));
+  return true;
+}
+
+bool IniFile::RemoveSection(std::string_view section) {
+  bool removed = false;
+  for (std::size_t header = FindSection(section); header != std::string::npos;
+       header = FindSection(section)) {
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(header),
+                 lines_.begin() + static_cast<std::ptrdiff_t>(SectionEnd(header)));
+    removed = true;
+  }
+  return removed;
+}
+
+bool IniFile::HasSection(std::string_view section) const {
+  return FindSection(section) != std::string::npos;
+}
+
+std::vector<std::string> IniFile::Sections() const {
+  std::vector<std::string> names;
+  for (const Line& line : lines_) {
+    if (line.kind != Kind::kSection) continue;
+    bool seen = false;
+    for (const auto& name : names) seen = seen || EqualsIgnoreCase(name, line.name);
+    if (!seen) names.push_back(line.name);
+  }
+  return names;
+}
+
+std::vector<std::string> IniFile::Keys(std::string_view section) const {
+  std::vector<std::string> names;
+  const std::size_t header = FindSection(section);
+  if (header == std::string::npos) return names;
+  const std::size_t end = SectionEnd(header);
+  for (std::size_t i = header + 1; i < end; ++i) {
+    if (lines_[i].kind != Kind::kKey) continue;
+    bool seen = false;
+    for (const auto& name : names) seen = seen || EqualsIgnoreCase(name, lines_[i].name);
+    if (!seen) names.push_back(lines_[i].name);
+  }
+  return names;
+}
+
+std::string GetProfileString(const std::filesystem::path& file, std::string_view section,
+                             std::string_view key, std::string_view default_value) {
+  std::error_code error;
+  const auto ini = IniFile::Load(file, error);
+  return ini ? ini->Get(section, key, default_value) : std::string(default_value);
+}
+
+bool WriteProfileString(const std::filesystem::path& file, std::string_view section,
+                        std::string_view key, std::string_view value) {
+  std::error_code error;
+  auto ini = IniFile::Load(file, error);
+  if (!ini) {
+    if (error != std::errc::no_such_file_or_directory) return false;
+    ini.emplace();
+  }
+  return ini->Set(section, key, value) && ini->Save(file, error);
+}
+
+}  // namespace platform

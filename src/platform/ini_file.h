@@ -1,0 +1,97 @@
+#pragma once
+// INI files with the semantics of the Windows profile-string functions that our files
+// were made for: section and key names match without regard to (ASCII) case, the first
+// of duplicate sections or keys wins, writing a key replaces it where it stands and
+// leaves every other line (comments included) as it was.
+//
+// Texts are UTF-8 in memory. Files are read as UTF-8 (with or without BOM) or UTF-16
+// with BOM, and written back in the encoding they were read in; new files are UTF-8.
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace platform {
+
+class IniFile {
+ public:
+  enum class Encoding { kUtf8, kUtf8Bom, kUtf16Le, kUtf16Be };
+
+  // Files above this size are refused rather than read into memory.
+  static constexpr std::size_t kMaxFileBytes = 16u << 20;
+
+  IniFile() = default;
+
+  // Decodes and parses file contents. Never fails: lines that are neither a section,
+  // a key nor a comment are kept and ignored.
+  static IniFile Parse(std::string_view bytes);
+  // The contents to write back, in the encoding the text was read in.
+  std::string Serialize() const;
+
+  // Reads a file. A missing file gives no_such_file_or_directory in `error`.
+  static std::optional<IniFile> Load(const std::filesystem::path& file, std::error_code& error);
+  // Writes the whole file through a temporary file and a rename, so readers never see
+  // half a file. Creates no folders.
+  bool Save(const std::filesystem::path& file, std::error_code& error) const;
+
+  // The value of a key; nullopt when the section or key is missing.
+  std::optional<std::string> Get(std::string_view section, std::string_view key) const;
+  std::string Get(std::string_view section, std::string_view key,
+                  std::string_view default_value) const;
+
+  // Writes a key, adding the section or the key when missing. Refuses (false) names and
+  // values that a line cannot hold: line breaks, a key with '=' or with blanks at its
+  // ends, a section name with ']'.
+  bool Set(std::string_view section, std::string_view key, std::string_view value);
+  // Adds an empty section unless it is there; false for a name a line can't hold.
+  bool AddSection(std::string_view section);
+  // Removes the first matching key line; false when there was none.
+  bool Remove(std::string_view section, std::string_view key);
+  // Removes every section of that name with its lines; false when there was none.
+  bool RemoveSection(std::string_view section);
+
+  bool HasSection(std::string_view section) const;
+  // Names as spelled in the file, each once, in file order.
+  std::vector<std::string> Sections() const;
+  std::vector<std::string> Keys(std::string_view section) const;
+
+  Encoding encoding() const { return encoding_; }
+  void set_encoding(Encoding encoding) { encoding_ = encoding; }
+
+ private:
+  enum class Kind { kOther, kSection, kKey };
+  struct Line {
+    std::string text;   // the line as it stands in the file, without line break
+    Kind kind = Kind::kOther;
+    std::string name;   // section name or key, trimmed
+    std::string value;  // key lines: the value, trimmed and unquoted
+  };
+
+  static Line ParseLine(std::string text);
+  // Index of the first header of `section`, or npos.
+  std::size_t FindSection(std::string_view section) const;
+  // End of the section that starts at `header`: the next header or the end.
+  std::size_t SectionEnd(std::size_t header) const;
+  std::size_t FindKey(std::size_t header, std::string_view key) const;
+
+  std::vector<Line> lines_;
+  Encoding encoding_ = Encoding::kUtf8;
+  bool crlf_ = false;
+};
+
+// ASCII case-insensitive equality, as section, key and file names are compared here.
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
+// Profile-string style access to a file: the default when the file, section or key is
+// missing or the file can't be read.
+std::string GetProfileString(const std::filesystem::path& file, std::string_view section,
+                             std::string_view key, std::string_view default_value);
+// Writes one key into a file, creating the file when missing. False when the file can't
+// be read (it is then left alone), the key or value is refused, or the write fails.
+bool WriteProfileString(const std::filesystem::path& file, std::string_view section,
+                        std::string_view key, std::string_view value);
+
+}  // namespace platform

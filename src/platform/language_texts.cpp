@@ -1,0 +1,161 @@
+#include "platform/language_texts.h"
+
+#include <algorithm>
+
+#include "registry/registry_func.h"
+
+namespace platform {
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+bool LessIgnoreCase(const std::string& a, const std::string& b) {
+  const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [&](char x, char y) { return lower(x) < lower(y); });
+}
+
+}  // namespace
+
+std::filesystem::path LanguageFolder(const std::filesystem::path& module_folder) {
+  return module_folder / "language" / "utility";
+}
+
+std::filesystem::path LanguageFile(const std::filesystem::path& module_folder, std::string_view name) {
+  return LanguageFolder(module_folder) / (std::string(name) + ".ini");
+}
+
+std::vector<std::string> ListLanguages(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string file = it->path().filename().string();
+    // "*.ini" as the system's file search matches it: the extension in any case.
+    if (file.size() <= 4 || !EqualsIgnoreCase(std::string_view(file).substr(file.size() - 4), ".ini"))
+      continue;
+    std::error_code type_error;
+    if (it->is_directory(type_error)) continue;
+    names.push_back(file.substr(0, file.rfind('.')));
+  }
+  std::sort(names.begin(), names.end(), LessIgnoreCase);
+  return names;
+}
+
+std::optional<std::size_t> FindLanguage(const std::vector<std::string>& names, std::string_view wanted) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (EqualsIgnoreCase(names[i], wanted)) return i;
+  }
+  return std::nullopt;
+}
+
+std::string ReadRememberedLanguage(const std::filesystem::path& store) {
+  CRegistryFunc registry(1, store);
+  std::string name;
+  if (registry.Open(kLanguageRegistryKey)) registry.ReadString(kLanguageRegistryValue, name);
+  registry.Close();
+  return name.empty() ? std::string(kDefaultLanguage) : name;
+}
+
+bool RememberLanguage(const std::filesystem::path& store, std::string_view name) {
+  CRegistryFunc registry(0, store);
+  bool saved = false;
+  if (registry.Create(kLanguageRegistryKey)) {
+    saved = registry.WriteString(kLanguageRegistryValue, name) == 1;
+    registry.Flush();
+  }
+  registry.Close();
+  return saved;
+}
+
+std::string ExpandLineBreaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'n' || text[i + 1] == 'r')) {
+      out += text[i + 1] == 'n' ? '\n' : '\r';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::pair<std::string, std::string> SplitMessageAndCaption(std::string_view text) {
+  const auto last = text.rfind('\n');
+  if (last == std::string_view::npos || last == 0) return {std::string(text), {}};
+  return {std::string(text.substr(0, last)), std::string(text.substr(last + 1))};
+}
+
+std::vector<std::string> SplitAtBars(std::string_view text) {
+  std::vector<std::string> pieces;
+  for (;;) {
+    const auto bar = text.find('|');
+    pieces.emplace_back(TrimBlanks(text.substr(0, bar)));
+    if (bar == std::string_view::npos) break;
+    text.remove_prefix(bar + 1);
+  }
+  return pieces;
+}
+
+void LanguageTexts::SetCurrentFile(std::filesystem::path file) {
+  std::lock_guard lock(mutex_);
+  file_ = std::move(file);
+  cache_.reset();
+}
+
+std::filesystem::path LanguageTexts::CurrentFile() const {
+  std::lock_guard lock(mutex_);
+  return file_;
+}
+
+const IniFile* LanguageTexts::Current() const {
+  if (file_.empty()) return nullptr;
+  std::error_code error;
+  const auto time = std::filesystem::last_write_time(file_, error);
+  const auto size = error ? 0 : std::filesystem::file_size(file_, error);
+  if (error) {
+    cache_.reset();
+    return nullptr;
+  }
+  if (!cache_ || time != cache_time_ || size != cache_size_) {
+    cache_ = IniFile::Load(file_, error);
+    cache_time_ = time;
+    cache_size_ = size;
+  }
+  return cache_ ? &*cache_ : nullptr;
+}
+
+std::string LanguageTexts::GetText(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  const IniFile* ini = Current();
+  if (ini == nullptr) return {};
+  const std::string value = ini->Get(kLanguageSection, key, "");
+  return ExpandLineBreaks(TruncateUtf8Chars(value, kMaxTextChars));
+}
+
+std::string LanguageTexts::GetMessagePart(std::string_view key) const {
+  return SplitMessageAndCaption(GetText(key)).first;
+}
+
+std::string LanguageTexts::GetCaptionPart(std::string_view key) const {
+  return SplitMessageAndCaption(GetText(key)).second;
+}
+
+std::string LanguageTexts::GetFormattedText(std::string_view key,
+                                            std::initializer_list<FormatArg> args) const {
+  return FormatText(GetText(key), args, kMaxTextChars);
+}
+
+LanguageTexts& CurrentLanguage() {
+  static LanguageTexts texts;
+  return texts;
+}
+
+}  // namespace platform

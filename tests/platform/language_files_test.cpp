@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <set>
+
+#include "platform/ini_file.h"
+#include "platform/language_texts.h"
+
+// The language files shipped with the program, checked against the keys the windows use.
+namespace {
+
+const std::filesystem::path kLanguageDir = ORVANE_LANGUAGE_DIR;
+
+// Every key a window, tab or message of the program looks up.
+const std::vector<std::string> kWindowKeys = {
+    // Main form
+    "IDC_BUTTON_SAVE", "IDC_BUTTON_LOAD", "IDC_BUTTON_FACTORYRESET", "IDC_BUTTON_CONNECT",
+    "IDD_PAGEDEF", "IDD_PAGEPROJ", "IDD_PAGENETWORK", "IDD_PAGEEXT485", "IDD_PAGEUPDATE",
+    "IDS_MSG_SEARCH", "IDS_MSG_DISCONNECT", "IDS_MSG_TCPSEARCH", "IDC_MSG_FACTORYRESET",
+    // Basic page
+    "IDC_PAGEDEF_HEADER", "IDC_PAD_STATIC_SETTING", "IDC_PAD_CHECK_BEEP",
+    "IDC_PWRMACRO_STATIC_SETTING", "IDC_PWRMACRO_STATIC_PON", "IDC_PWRMACRO_CHECK_PONPD",
+    "IDC_PWRMACRO_CHECK_PONPROJ", "IDC_PWRMACRO_STATIC_POFF", "IDC_PWRMACRO_CHECK_POFFPD",
+    "IDC_PWRMACRO_CHECK_POFFPROJ", "IDC_PWRMACRO_CHECK_PCPD", "IDC_MOTOR_STATIC_PROJON1",
+    "IDC_MOTOR_STATIC_PROJON2", "IDC_MOTOR_CHECK_PROJONM1", "IDC_MOTOR_STATIC_PROJONDELAYM1",
+    "IDC_MOTOR_STATIC_PROJONTIMEM1", "IDC_MOTOR_CHECK_PROJONM2", "IDC_MOTOR_STATIC_PROJONDELAYM2",
+    "IDC_MOTOR_STATIC_PROJONTIMEM2", "IDC_MOTOR_STATIC_PROJOFF1", "IDC_MOTOR_STATIC_PROJOFF2",
+    "IDC_MOTOR_CHECK_PROJOFFM1", "IDC_MOTOR_STATIC_PROJOFFDELAYM1",
+    "IDC_MOTOR_STATIC_PROJOFFTIMEM1", "IDC_MOTOR_CHECK_PROJOFFM2",
+    "IDC_MOTOR_STATIC_PROJOFFDELAYM2", "IDC_MOTOR_STATIC_PROJOFFTIMEM2",
+    // Network page
+    "IDC_PAGENETWORK_HEADER", "IDC_SYSETH_STATIC_CTRL", "IDC_SYSETH_STATIC_MAC",
+    "IDC_SYSETH_STATIC_CTRLPORT", "IDC_IPCONF_STATIC_NETWORK", "IDC_IPCONF_RADIO_DHCP1",
+    "IDC_IPCONF_RADIO_DHCP0", "IDC_IPCONF_STATIC_IPADDR", "IDC_IPCONF_STATIC_SUBNET",
+    "IDC_IPCONF_STATIC_GATEWAY", "IDC_IPCONF_RADIO_AUTODNS1", "IDC_IPCONF_RADIO_AUTODNS0",
+    "IDC_IPCONF_STATIC_DNS1", "IDC_IPCONF_STATIC_DNS2", "IDC_IPCONF_BUTTON_OK",
+    "IDC_IPCONF_BUTTON_CANCEL", "IDC_WEBMAN_STATIC_SETTING", "IDC_WEBMAN_CHECK_ENABLE",
+    "IDC_WEBMAN_STATIC_HOST", "IDC_WEBMAN_STATIC_URL", "IDC_WEBMAN_STATIC_INDEX",
+    "IDC_WEBMAN_BUTTON_OK", "IDC_WEBMAN_BUTTON_CANCEL",
+    // Extended-protocol page
+    "IDC_PAGEEXT485_HEADER",
+    // Projector page
+    "IDC_PAGEPROJ_HEADER", "IDC_PROJ_STATIC_NAME", "IDC_PROJ_STATIC_TYPE",
+    "IDC_PROJ_BUTTON_FILEIMPORT", "IDC_PROJ_BUTTON_FILEEXPORT",
+    // RS-232 commands
+    "IDC_PROJRS_STATIC_COMM", "IDC_PROJRS_STATIC_PROTOCOL", "IDC_PROJRS_CHECK_CHARMODE",
+    "IDC_PROJRS_STATIC_SENDCNT", "IDC_PROJRS_STATIC_TERMTIME", "IDC_PROJRS_STATIC_PON",
+    "IDC_PROJRS_BUTTON_PON", "IDC_PROJRS_STATIC_POFF", "IDC_PROJRS_BUTTON_POFF",
+    "IDC_PROJRS_STATIC_IN1", "IDC_PROJRS_BUTTON_IN1", "IDC_PROJRS_STATIC_IN2",
+    "IDC_PROJRS_BUTTON_IN2", "IDC_PROJRS_STATIC_IN3", "IDC_PROJRS_BUTTON_IN3",
+    "IDC_PROJRS_STATIC_IN4", "IDC_PROJRS_BUTTON_IN4", "IDC_PROJRS_STATIC_CUT",
+    "IDC_PROJRS_BUTTON_CUT", "IDC_PROJRS_STATIC_SHOW", "IDC_PROJRS_BUTTON_SHOW",
+    // Protocol file dialogs
+    "IDS_FILTER_PROJ232",
+    // PJLink
+    "IDC_PROJPL_STATIC_NETWORK", "IDC_PROJPL_STATIC_IPADDR", "IDC_PROJPL_STATIC_CTRLPORT",
+    "IDC_PROJPL_BUTTON_IPSET", "IDC_PROJPL_STATIC_PROTOCOL", "IDC_PROJPL_STATIC_PON",
+    "IDC_PROJPL_BUTTON_PON", "IDC_PROJPL_STATIC_POFF", "IDC_PROJPL_BUTTON_POFF",
+    "IDC_PROJPL_STATIC_IN1", "IDC_PROJPL_BUTTON_IN1", "IDC_PROJPL_STATIC_IN2",
+    "IDC_PROJPL_BUTTON_IN2", "IDC_PROJPL_STATIC_IN3", "IDC_PROJPL_BUTTON_IN3",
+    "IDC_PROJPL_STATIC_IN4", "IDC_PROJPL_BUTTON_IN4", "IDC_PROJPL_STATIC_CUT",
+    "IDC_PROJPL_BUTTON_CUT", "IDC_PROJPL_STATIC_SHOW", "IDC_PROJPL_BUTTON_SHOW",
+    "IDC_PROJPL_CHECK_CUTV", "IDC_PROJPL_CHECK_CUTA", "IDC_PROJPL_STATIC_NOTE_IN1",
+    "IDC_PROJPL_STATIC_NOTE_IN2", "IDC_PROJPL_STATIC_NOTE_IN3", "IDC_PROJPL_STATIC_NOTE_IN4",
+    "IDC_PROJPL_STATIC_NOTE_CUT1", "IDC_PROJPL_STATIC_NOTE_CUT2",
+    // Firmware update page
+    "IDC_PAGEUPDATE_HEADER", "IDC_FIRMWARE_STATIC_INFO1", "IDC_FIRMWARE_STATIC_INFO2",
+    "IDC_FIRMWARE_STATIC_UPDATE1", "IDC_FIRMWARE_STATIC_UPDATE2", "IDC_FIRMWARE_STATIC_UPDATE3",
+    "IDC_FIRMWARE_BUTTON_BROWSE", "IDC_FIRMWARE_BUTTON_START", "IDC_PROGRESS_FWPROC1",
+    "IDC_PROGRESS_FWPROC2", "IDC_PROGRESS_FWPROC3", "IDS_FILTER_FWFILE", "IDS_FWMSG_FILE_ERROR",
+    "IDS_FWMSG_UPLOAD_COMPLETED",
+    // Linux serial port situations
+    "IDS_SERIAL_PERMISSION", "IDS_SERIAL_LOST",
+};
+
+platform::IniFile LoadLanguage(const char* name) {
+  std::error_code error;
+  auto ini = platform::IniFile::Load(kLanguageDir / (std::string(name) + ".ini"), error);
+  EXPECT_TRUE(ini.has_value()) << name << ": " << error.message();
+  return ini ? *ini : platform::IniFile{};
+}
+
+std::set<std::string> KeySet(const platform::IniFile& ini) {
+  const auto keys = ini.Keys(platform::kLanguageSection);
+  return {keys.begin(), keys.end()};
+}
+
+// The printf conversions of a text, in order: a translation must keep them.
+std::vector<std::string> Conversions(const std::string& text) {
+  static const std::regex conversion("%[-+ #0]*[0-9]*(\\.[0-9]+)?[a-zA-Z%]");
+  std::vector<std::string> found;
+  for (std::sregex_iterator it(text.begin(), text.end(), conversion), end; it != end; ++it)
+    found.push_back(it->str());
+  return found;
+}
+
+}  // namespace
+
+TEST(LanguageFiles, BothHaveEveryKeyOfTheWindowsAndNoOther) {
+  const auto korean = LoadLanguage("Korean");
+  const auto english = LoadLanguage("English");
+  const std::set<std::string> wanted(kWindowKeys.begin(), kWindowKeys.end());
+  EXPECT_EQ(wanted.size(), kWindowKeys.size()) << "a key is listed twice";
+  EXPECT_EQ(KeySet(korean), wanted);
+  EXPECT_EQ(KeySet(english), wanted);
+  // The 134 texts of the windows plus the two serial port messages.
+  EXPECT_EQ(KeySet(korean).size(), 136u);
+  EXPECT_EQ(korean.Keys(platform::kLanguageSection).size(), 136u) << "a key is written twice";
+  EXPECT_EQ(english.Keys(platform::kLanguageSection).size(), 136u) << "a key is written twice";
+}
+
+TEST(LanguageFiles, TranslationsKeepFormatsMessagesAndFilters) {
+  const auto korean = LoadLanguage("Korean");
+  const auto english = LoadLanguage("English");
+  for (const auto& key : kWindowKeys) {
+    const std::string ko = platform::ExpandLineBreaks(korean.Get(platform::kLanguageSection, key, ""));
+    const std::string en = platform::ExpandLineBreaks(english.Get(platform::kLanguageSection, key, ""));
+    EXPECT_FALSE(ko.empty()) << key;
+    EXPECT_FALSE(en.empty()) << key;
+    EXPECT_EQ(Conversions(ko), Conversions(en)) << key;
+    const bool has_caption = key.starts_with("IDS_FWMSG_") || key.starts_with("IDS_FILTER_") ||
+                             key == "IDC_MSG_FACTORYRESET";
+    for (const auto& text : {ko, en}) {
+      const auto [message, caption] = platform::SplitMessageAndCaption(text);
+      EXPECT_EQ(!caption.empty(), has_caption) << key << ": " << text;
+      if (key.starts_with("IDS_FILTER_")) {
+        // "name (*.x)|*.x|" and the default extension ".x".
+        EXPECT_TRUE(message.ends_with("|*" + caption + "|")) << key << ": " << text;
+      }
+    }
+  }
+  // Formats the program fills in.
+  EXPECT_EQ(Conversions(korean.Get("STRING", "IDC_FIRMWARE_STATIC_INFO2", "")),
+            (std::vector<std::string>{"%s", "%d", "%d", "%2d", "%2d"}));
+  EXPECT_EQ(Conversions(korean.Get("STRING", "IDC_PROGRESS_FWPROC2", "")), (std::vector<std::string>{"%d"}));
+  EXPECT_EQ(Conversions(korean.Get("STRING", "IDS_SERIAL_PERMISSION", "")), (std::vector<std::string>{"%s"}));
+  EXPECT_EQ(Conversions(korean.Get("STRING", "IDS_SERIAL_LOST", "")), (std::vector<std::string>{"%s"}));
+}
+
+TEST(LanguageFiles, AreListedByTheLanguageList) {
+  const auto names = platform::ListLanguages(kLanguageDir);
+  EXPECT_TRUE(platform::FindLanguage(names, platform::kDefaultLanguage).has_value());
+  EXPECT_TRUE(platform::FindLanguage(names, "English").has_value());
+}
