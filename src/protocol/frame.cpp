@@ -1,16 +1,21 @@
 #include "protocol/frame.h"
 
+#include <algorithm>
+
 namespace protocol {
 
 namespace {
 
 // Header, payload, checksum and end byte around a command.
 std::vector<std::uint8_t> Frame(std::uint8_t command, const std::vector<std::uint8_t>& payload) {
-  std::vector<std::uint8_t> frame = {kFrameStart, kFrameMark, kFrameVersion, command};
-  frame.insert(frame.end(), payload.begin(), payload.end());
-  frame.push_back(0);
-  frame.push_back(kFrameEnd);
+  std::vector<std::uint8_t> frame(payload.size() + kShortestFrame);
+  frame[0] = kFrameStart;
+  frame[1] = kFrameMark;
+  frame[2] = kFrameVersion;
+  frame[3] = command;
+  std::copy(payload.begin(), payload.end(), frame.begin() + 4);
   frame[frame.size() - 2] = Checksum(frame.data(), frame.size());
+  frame[frame.size() - 1] = kFrameEnd;
   return frame;
 }
 

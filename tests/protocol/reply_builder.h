@@ -1,5 +1,6 @@
 #pragma once
 // Well-formed controller replies for the parser tests.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -10,11 +11,14 @@ namespace protocol::testing {
 inline std::vector<std::uint8_t> Reply(std::uint8_t letter,
                                        const std::vector<std::uint8_t>& payload = {},
                                        std::uint8_t version = kFrameVersion) {
-  std::vector<std::uint8_t> frame = {kFrameStart, kFrameMark, version, letter};
-  frame.insert(frame.end(), payload.begin(), payload.end());
-  frame.push_back(0);
-  frame.push_back(kFrameEnd);
+  std::vector<std::uint8_t> frame(payload.size() + kShortestFrame);
+  frame[0] = kFrameStart;
+  frame[1] = kFrameMark;
+  frame[2] = version;
+  frame[3] = letter;
+  std::copy(payload.begin(), payload.end(), frame.begin() + 4);
   frame[frame.size() - 2] = Checksum(frame.data(), frame.size());
+  frame[frame.size() - 1] = kFrameEnd;
   return frame;
 }
 
