@@ -111,6 +111,9 @@ class Mailbox {
     send_done_.notify_all();
   }
 
+  // Owner thread only: the target, for timer calls through a handle; null once closed.
+  MessageTarget* target = nullptr;
+
   // Owner thread only.
   LResult Call(MessageId message, WParam w, LParam l) { return handler_ ? handler_(message, w, l) : 0; }
 
@@ -166,7 +169,22 @@ void WindowHandle::WakeSenders() const {
   if (auto mailbox = mailbox_.lock()) mailbox->WakeSenders();
 }
 
+bool WindowHandle::SetTimer(unsigned id, std::chrono::milliseconds period) const {
+  auto mailbox = mailbox_.lock();
+  if (!mailbox || !mailbox->OnOwnerThread() || !mailbox->target) return false;
+  mailbox->target->SetTimer(id, period);
+  return true;
+}
+
+bool WindowHandle::KillTimer(unsigned id) const {
+  auto mailbox = mailbox_.lock();
+  if (!mailbox || !mailbox->OnOwnerThread() || !mailbox->target) return false;
+  mailbox->target->KillTimer(id);
+  return true;
+}
+
 MessageTarget::MessageTarget(Handler handler) : mailbox_(std::make_shared<Mailbox>(std::move(handler))) {
+  mailbox_->target = this;
   notifier_ = std::make_unique<QSocketNotifier>(mailbox_->wake_fd(), QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
     mailbox_->DrainWakeCounter();
@@ -175,6 +193,7 @@ MessageTarget::MessageTarget(Handler handler) : mailbox_(std::make_shared<Mailbo
 }
 
 MessageTarget::~MessageTarget() {
+  mailbox_->target = nullptr;
   notifier_.reset();
   timers_.clear();
   mailbox_->Close();

@@ -37,6 +37,11 @@ class WindowHandle {
   // Makes every sender blocked on this target look at its abandon flag again.
   void WakeSenders() const;
 
+  // The target's timers, as ::SetTimer on a window handle; only on the target's own
+  // thread (false elsewhere, or when the target is gone).
+  bool SetTimer(unsigned id, std::chrono::milliseconds period) const;
+  bool KillTimer(unsigned id) const;
+
   bool operator==(const WindowHandle& other) const {
     return !mailbox_.owner_before(other.mailbox_) && !other.mailbox_.owner_before(mailbox_);
   }

@@ -1,0 +1,268 @@
+#include "network/COrvaneSock.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <cstdlib>
+
+#include "network/envelope.h"
+#include "platform/tick_count.h"
+#include "platform/trace.h"
+#include "protocol/frame.h"
+
+namespace {
+platform::TraceChannel trace;
+
+constexpr auto kQueueLook = std::chrono::milliseconds(10);
+constexpr auto kPauseWithoutReply = std::chrono::milliseconds(100);
+constexpr auto kTimeoutGrace = std::chrono::milliseconds(1000);
+
+std::uint32_t NowSeconds() { return platform::GetTickCount() / 1000; }
+
+std::uint32_t SecondsApart(std::uint32_t a, std::uint32_t b) { return a > b ? a - b : b - a; }
+
+void TraceBytes(const std::vector<std::uint8_t>& bytes) {
+  for (std::uint8_t byte : bytes) trace.Printf(" %.2X", byte);
+  trace.Printf("\n");
+}
+
+// "host[:port]" split at the last colon; false for a port that is not a number 0-65535.
+bool SplitAddress(const std::string& text, std::string& host, long& port) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string::npos) {
+    host = text;
+    port = COrvaneSock::kDefaultPort;
+    return true;
+  }
+  host = text.substr(0, colon);
+  const char* first = text.data() + colon + 1;
+  const char* last = text.data() + text.size();
+  auto [end, error] = std::from_chars(first, last, port);
+  return error == std::errc() && end == last && port >= 0 && port <= 65535;
+}
+}  // namespace
+
+COrvaneSock::COrvaneSock(protocol::LinkClient& proxy, platform::WindowHandle owner)
+    : proxy_(proxy), owner_(std::move(owner)) {}
+
+COrvaneSock::~COrvaneSock() {
+  Close();
+  StopThreads();
+}
+
+int COrvaneSock::Connect(const std::string& address) {
+  Close();
+  if (address.size() > kMaxAddressText) return 0;
+  std::string host;
+  long port = 0;
+  if (!SplitAddress(address, host, port) || host.empty()) return 0;
+  if (GetState() < network::SockState::kCreated && !CreateSocket()) {
+    Close();
+    return 0;
+  }
+  if (!SetTarget(host, port)) {
+    Close();
+    return 0;
+  }
+  StartThreads();
+  run_.Set();
+  return 1;
+}
+
+void COrvaneSock::Close() {
+  if (accepted_.load()) {
+    const auto notice = network::BuildDisconnectNotice();
+    Send(notice.data(), static_cast<int>(notice.size()));
+  }
+  run_.Reset();
+  send_queue_.Clear();
+  connection_number_ = 0;
+  accepted_ = false;
+  CWinSockWrapper::Close();
+}
+
+void COrvaneSock::StartThreads() {
+  if (threads_started_) return;
+  threads_started_ = true;
+  transmitter_ = std::thread([this] { TransmitLoop(); });
+  timer_ = std::thread([this] { TimeoutLoop(); });
+}
+
+void COrvaneSock::StopThreads() {
+  if (!threads_started_) return;
+  stopping_ = true;
+  run_.Set();
+  arm_.Set();
+  reply_arrived_.Set();
+  done_.Set();
+  transmitter_.join();
+  timer_.join();
+  threads_started_ = false;
+}
+
+int COrvaneSock::TxD(const std::uint8_t* frame, std::uint32_t length, std::uint32_t timeout_ms) {
+  const auto message = network::BuildDmaRequest({frame, length});
+  if (message.empty()) return 0;
+  if (trace.Printf("COrvaneSock::TxD [0x%.2X][%.3d] >>", network::kDmaRequest, static_cast<int>(message.size())))
+    TraceBytes(message);
+  QueueMessage(message, timeout_ms, network::kDmaRequest);
+  return 1;
+}
+
+int COrvaneSock::SendConnectionRequest() {
+  QueueMessage(network::BuildConnectionRequest(), kFixedMessageWaitMs, network::kConnectionRequest);
+  return 1;
+}
+
+int COrvaneSock::SendKeepAlive() {
+  QueueMessage(network::BuildKeepAlive(connection_number_.load()), kFixedMessageWaitMs, network::kKeepAliveRequest);
+  return 1;
+}
+
+int COrvaneSock::SendStatusRequest() {
+  QueueMessage(network::BuildStatusRequest(), kFixedMessageWaitMs, network::kStatusRequest);
+  return 1;
+}
+
+void COrvaneSock::QueueMessage(const std::vector<std::uint8_t>& message, std::uint32_t timeout_ms,
+                               std::uint32_t awaited_code) {
+  const QueuedHeader header{static_cast<std::uint32_t>(message.size()), timeout_ms, awaited_code};
+  // Header and message in one locked step: several threads queue.
+  send_queue_.Append({std::span(reinterpret_cast<const std::uint8_t*>(&header), sizeof header),
+                      std::span(message)});
+}
+
+bool COrvaneSock::TakeFirstMessage(QueuedHeader& header, std::vector<std::uint8_t>& message) {
+  std::uint8_t raw[sizeof(QueuedHeader)];
+  if (send_queue_.Peek(raw, sizeof raw) < sizeof raw) return false;
+  std::memcpy(&header, raw, sizeof header);
+  std::vector<std::uint8_t> whole(sizeof header + header.length);
+  if (send_queue_.Peek(whole.data(), whole.size()) < whole.size()) return false;
+  send_queue_.Consume(whole.size());
+  message.assign(whole.begin() + sizeof header, whole.end());
+  return true;
+}
+
+bool COrvaneSock::AcknowledgeReply(std::uint32_t code) {
+  std::lock_guard guard(await_lock_);
+  if (awaited_code_ == 0 || code != awaited_code_) return false;
+  awaited_code_ = 0;
+  reply_arrived_.Set();
+  return true;
+}
+
+void COrvaneSock::TransmitLoop() {
+  std::uint32_t last_keep_alive = 0;
+  for (;;) {
+    run_.Wait();
+    if (stopping_) return;
+    QueuedHeader header{};
+    std::vector<std::uint8_t> message;
+    if (TakeFirstMessage(header, message)) {
+      SendQueued(header, message);
+    } else if (accepted_.load()) {
+      KeepAccepted(NowSeconds(), last_keep_alive);
+    }
+    std::this_thread::sleep_for(kQueueLook);
+  }
+}
+
+void COrvaneSock::SendQueued(const QueuedHeader& header, const std::vector<std::uint8_t>& message) {
+  {
+    // Armed before sending, so a reply that is quicker than this thread still counts.
+    std::lock_guard guard(await_lock_);
+    awaited_code_ = header.awaited_code;
+    reply_arrived_.Reset();
+  }
+  reply_timeout_ms_ = header.timeout_ms;
+  done_.Reset();
+  if (Send(message.data(), static_cast<int>(message.size())) > 0)
+    trace.Printf("SEND :: %d\n", static_cast<int>(message.size()));
+  if (header.timeout_ms > 0) {
+    arm_.Set();
+    done_.WaitFor(std::chrono::milliseconds(header.timeout_ms) + kTimeoutGrace);
+  } else {
+    done_.WaitFor(kPauseWithoutReply);
+  }
+}
+
+void COrvaneSock::KeepAccepted(std::uint32_t now, std::uint32_t& last_keep_alive) {
+  if (SecondsApart(last_status_time_.load(), now) >= kStatusSeconds) {
+    last_status_time_ = now;
+    SendStatusRequest();
+  }
+  if (SecondsApart(last_keep_alive, now) >= kKeepAliveSeconds) {
+    last_keep_alive = now;
+    SendKeepAlive();
+  }
+}
+
+void COrvaneSock::TimeoutLoop() {
+  for (;;) {
+    arm_.Wait();
+    arm_.Reset();
+    if (stopping_) return;
+    // No message when the wait runs out: the queue simply moves on.
+    reply_arrived_.WaitFor(std::chrono::milliseconds(reply_timeout_ms_.load()));
+    done_.Set();
+  }
+}
+
+void COrvaneSock::OnReceive() {
+  trace.Printf("COrvaneSock::OnReceive [%d]\n", static_cast<int>(GetSize()));
+  for (;;) {
+    const std::size_t size = GetSize();
+    if (size == 0) return;
+    const std::size_t used = RxD(Front(), size);
+    if (used == 0) return;
+    Consume(used);
+  }
+}
+
+std::size_t COrvaneSock::RxD(const std::uint8_t* bytes, std::size_t size) {
+  if (bytes[0] != network::kEnvelopeStart) return 1;
+  const network::ParsedEnvelope message = network::ParseEnvelope({bytes, size});
+  if (message.status == network::EnvelopeStatus::kIncomplete) return 0;
+  if (message.status == network::EnvelopeStatus::kNotAMessage) return 1;
+
+  AcknowledgeReply(network::ReplyCode(message.type));
+  switch (message.type) {
+    case network::DEF_ORVANE_TCPMSG_TRACE:
+      trace.Printf("COrvaneSock::RxD [DEF_ORVANE_TCPMSG_TRACE]\n");
+      break;
+    case network::DEF_KELDOR_TCPMSG_KEEPALIVE:
+      trace.Printf("COrvaneSock::RxD [DEF_KELDOR_TCPMSG_KEEPALIVE][%d/%d]\n", connection_number_.load(),
+                   network::ConnectionNumber(message));
+      break;
+    case network::DEF_ORVANE_TCPMSG_CONNECTION:
+      OnConnection(network::ConnectionNumber(message));
+      break;
+    case network::DEF_ORVANE_TCPMSG_STATDATA: {
+      trace.Printf("COrvaneSock::RxD [DEF_ORVANE_TCPMSG_STATDATA]\n");
+      last_status_time_ = NowSeconds();
+      const auto status = network::StatusBytes(message);
+      std::array<std::uint8_t, 8> copy{};
+      std::copy(status.begin(), status.begin() + std::min(status.size(), copy.size()), copy.begin());
+      proxy_.TakeNetworkStatus(copy);
+      break;
+    }
+    case network::DEF_ORVANE_TCPMSG_DMA: {
+      const auto frame = network::DmaFrame(message);
+      trace.Printf("COrvaneSock::RxD [DEF_ORVANE_TCPMSG_DMA][len=%d]\n", static_cast<int>(frame.size()));
+      if (!frame.empty()) proxy_.TakeNetworkFrame(std::vector<std::uint8_t>(frame.begin(), frame.end()));
+      break;
+    }
+    default:
+      break;
+  }
+  return message.used;
+}
+
+void COrvaneSock::OnConnection(std::uint8_t number) {
+  trace.Printf("COrvaneSock::RxD [DEF_ORVANE_TCPMSG_CONNECTION][%d]\n", number);
+  connection_number_ = number;
+  const bool accepted = number < network::kFirstRefusedConnection;
+  // Every change asks for the image again, also when the controller withdraws acceptance.
+  if (accepted_.exchange(accepted) != accepted) proxy_.QueueReadAllRequest();
+}

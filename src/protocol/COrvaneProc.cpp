@@ -1,0 +1,170 @@
+#include "protocol/COrvaneProc.h"
+
+#include <cstring>
+
+#include "network/COrvaneSock.h"
+#include "platform/trace.h"
+#include "protocol/orvane_messages.h"
+#include "serial/COrvaneComm.h"
+
+namespace {
+platform::TraceChannel trace;
+
+platform::MessageId NetworkInboxMessage() {
+  static const platform::MessageId id = platform::RegisterWindowMessage("RWM_ORVANE__NETINBOX");
+  return id;
+}
+
+constexpr std::size_t kStatusBytes = 8;
+}  // namespace
+
+COrvaneProc& TheOrvaneProc() {
+  static COrvaneProc proxy;
+  return proxy;
+}
+
+COrvaneProc::COrvaneProc() = default;
+
+COrvaneProc::~COrvaneProc() { Teardown(); }
+
+void COrvaneProc::Reset() {
+  Teardown();
+  connected_ = 0;
+  memory_ = {};
+}
+
+void COrvaneProc::Teardown() {
+  connected_ = 0;
+  if (serial_) {
+    serial_->StopSearch();
+    serial_->Close();
+    serial_.reset();
+  }
+  if (network_) {
+    network_->Close();
+    network_.reset();  // joins its threads: nothing hands over after this
+  }
+  inbox_target_.reset();
+  inbox_handle_ = {};
+  std::lock_guard guard(inbox_lock_);
+  inbox_.clear();
+}
+
+int COrvaneProc::UseSerial() {
+  Reset();
+  serial_ = std::make_unique<COrvaneComm>(*this, owner_);
+  return 1;
+}
+
+int COrvaneProc::UseNetwork(const std::string& host) {
+  Reset();
+  inbox_target_ = std::make_unique<platform::MessageTarget>(
+      [this](platform::MessageId message, platform::WParam, platform::LParam) -> platform::LResult {
+        if (message == NetworkInboxMessage()) DeliverNetworkInbox();
+        return 0;
+      });
+  inbox_handle_ = inbox_target_->Handle();
+  network_ = std::make_unique<COrvaneSock>(*this, owner_);
+  return network_->Connect(host);
+}
+
+int COrvaneProc::SendFrame(const std::uint8_t* frame, std::size_t length, int wait_ms, int awaited_code) {
+  const auto n = static_cast<std::uint32_t>(length);
+  if (serial_) {
+    if (frame[3] == protocol::kCommandBlockWrite) return serial_->TxD(wait_ms, n, frame);
+    if (trace.Printf("COrvaneComm::TxD [0x%.2X][%.3d] >>", frame[3], static_cast<int>(length))) {
+      for (std::size_t i = 0; i < length; ++i) trace.Printf(" %.2X", frame[i]);
+      trace.Printf("\n");
+    }
+    return serial_->QueueRequest(frame, n, protocol::kRequestWaitMs, static_cast<std::uint32_t>(awaited_code));
+  }
+  if (network_) return network_->TxD(frame, n, static_cast<std::uint32_t>(wait_ms));
+  return 0;
+}
+
+void COrvaneProc::Acknowledge(int code) {
+  const auto reply = static_cast<std::uint32_t>(code);
+  if (serial_) {
+    serial_->AcknowledgeReply(reply);
+  } else if (network_) {
+    network_->AcknowledgeReply(reply);
+  }
+}
+
+void COrvaneProc::Announce(int code) {
+  const platform::WindowHandle* owner = nullptr;
+  if (serial_) {
+    owner = &serial_->Owner();
+  } else if (network_) {
+    owner = &network_->Owner();
+  }
+  if (owner && !owner->IsNull())
+    owner->Post(protocol::OrvaneRxDataMessage(), static_cast<platform::WParam>(code), 0);
+}
+
+protocol::ParseResult COrvaneProc::RxD(const std::uint8_t* buffer, std::size_t count) {
+  return protocol::ParseFrame(buffer, count, memory_);
+}
+
+int COrvaneProc::QueueReadAllRequest() { return protocol::SendReadAll(this); }
+
+void COrvaneProc::TakeReplyFromNetwork(const std::uint8_t* frame, std::size_t length) {
+  if (length == 0 || frame[0] != protocol::kFrameStart) return;
+  const protocol::ParseResult parsed = RxD(frame, length);
+  if (parsed.result > 1 && parsed.reply_code != 0) {
+    Acknowledge(parsed.reply_code);
+    Announce(parsed.reply_code);
+  }
+}
+
+void COrvaneProc::TakeNetworkFrame(std::vector<std::uint8_t> frame) {
+  {
+    std::lock_guard guard(inbox_lock_);
+    inbox_.push_back({false, std::move(frame)});
+  }
+  inbox_handle_.Post(NetworkInboxMessage(), 0, 0);
+}
+
+void COrvaneProc::TakeNetworkStatus(const std::array<std::uint8_t, 8>& status) {
+  {
+    std::lock_guard guard(inbox_lock_);
+    inbox_.push_back({true, std::vector<std::uint8_t>(status.begin(), status.end())});
+  }
+  inbox_handle_.Post(NetworkInboxMessage(), 0, 0);
+}
+
+void COrvaneProc::DeliverNetworkInbox() {
+  for (;;) {
+    NetworkDelivery delivery;
+    {
+      std::lock_guard guard(inbox_lock_);
+      if (inbox_.empty()) return;
+      delivery = std::move(inbox_.front());
+      inbox_.pop_front();
+    }
+    if (!delivery.is_status) {
+      TakeReplyFromNetwork(delivery.bytes.data(), delivery.bytes.size());
+    } else if (std::memcmp(memory_.info, delivery.bytes.data(), kStatusBytes) != 0) {
+      std::memcpy(memory_.info, delivery.bytes.data(), kStatusBytes);
+    }
+  }
+}
+
+bool COrvaneProc::DispatchLinkMessage(platform::MessageId message, platform::WParam w, platform::LParam l) {
+  if (message == CSerialPort::RxDataMessage()) {
+    if (serial_ && w == static_cast<platform::WParam>(serial_->PortNumber())) serial_->ProcessReceived();
+    return true;
+  }
+  if (message == CSerialPort::RxTimeoutMessage()) {
+    if (serial_ && (w == 0 || w == static_cast<platform::WParam>(serial_->PortNumber())))
+      serial_->OnRxTimeout(static_cast<std::uint32_t>(l));
+    return true;
+  }
+  if (message == platform::kTimerMessage && w == COrvaneComm::kSearchTimerId) {
+    // A port that failed to open is left like one whose read-all request timed out.
+    owner_.KillTimer(COrvaneComm::kSearchTimerId);
+    owner_.Post(CSerialPort::RxTimeoutMessage(), 0, COrvaneComm::kReadAllCode);
+    return true;
+  }
+  return false;
+}

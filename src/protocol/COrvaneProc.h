@@ -1,0 +1,94 @@
+#pragma once
+// The program's one controller proxy: owns the link (serial or network, never both), holds
+// the settings image and info block that every page reads and edits, hands each request to
+// the link and turns each accepted reply into an acknowledgement and a window message.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/message_target.h"
+#include "protocol/frame.h"
+#include "protocol/link_client.h"
+#include "protocol/settings_image.h"
+
+class COrvaneComm;
+class COrvaneSock;
+
+class COrvaneProc : public protocol::FrameSender, public protocol::LinkClient {
+ public:
+  COrvaneProc();
+  ~COrvaneProc() override;
+  COrvaneProc(const COrvaneProc&) = delete;
+  COrvaneProc& operator=(const COrvaneProc&) = delete;
+
+  // Tears the link down and clears the connected flag, the image and the info block.
+  void Reset();
+  // Reset, then a serial link reporting to the owner window; the port search opens ports.
+  int UseSerial();
+  // Reset, then a network link connected to "host[:port]"; 1 connected, 0 failed (the
+  // link then stays until the next reset).
+  int UseNetwork(const std::string& host);
+
+  // The frame builders' way to the link (protocol::SendReadAll and friends).
+  int SendFrame(const std::uint8_t* frame, std::size_t length, int wait_ms, int awaited_code) override;
+
+  // Releases the link's waiting request when `code` is the one it waits for.
+  void Acknowledge(int code);
+  // Posts RWM_ORVANE__RXDATA (code, 0) to the link's owner window.
+  void Announce(int code);
+  // The DMA entry: one frame from a network message, parsed, acknowledged and announced.
+  void TakeReplyFromNetwork(const std::uint8_t* frame, std::size_t length);
+
+  // What the owner window does with the serial link's messages: data and time-outs for
+  // the link's port go to the link, and the search timer becomes a read-all time-out.
+  // True when the message was one of these (also when ignored for want of a link).
+  bool DispatchLinkMessage(platform::MessageId message, platform::WParam w, platform::LParam l);
+
+  protocol::ControllerMemory& Memory() { return memory_; }
+  std::uint8_t* Image() { return memory_.image; }
+  std::uint8_t* Info() { return memory_.info; }
+
+  int IsConnected() const { return connected_; }
+  void SetConnected(int connected) { connected_ = connected; }
+
+  void SetOwnerWindow(platform::WindowHandle owner) { owner_ = std::move(owner); }
+  const platform::WindowHandle& OwnerWindow() const { return owner_; }
+
+  COrvaneComm* SerialLink() const { return serial_.get(); }
+  COrvaneSock* NetworkLink() const { return network_.get(); }
+
+  // LinkClient
+  protocol::ParseResult RxD(const std::uint8_t* buffer, std::size_t count) override;
+  int QueueReadAllRequest() override;
+  void TakeNetworkFrame(std::vector<std::uint8_t> frame) override;
+  void TakeNetworkStatus(const std::array<std::uint8_t, 8>& status) override;
+
+ private:
+  struct NetworkDelivery {
+    bool is_status;
+    std::vector<std::uint8_t> bytes;
+  };
+
+  void Teardown();
+  void DeliverNetworkInbox();
+
+  std::unique_ptr<COrvaneComm> serial_;
+  std::unique_ptr<COrvaneSock> network_;
+  int connected_ = 0;
+  protocol::ControllerMemory memory_{};
+  platform::WindowHandle owner_;
+
+  // Network replies cross from the receive thread to the window thread here, so the
+  // image and the info block are only ever written on the window thread.
+  std::mutex inbox_lock_;
+  std::deque<NetworkDelivery> inbox_;
+  std::unique_ptr<platform::MessageTarget> inbox_target_;
+  platform::WindowHandle inbox_handle_;
+};
+
+// The program's proxy, used by the main form and the pages.
+COrvaneProc& TheOrvaneProc();

@@ -1,0 +1,15 @@
+#include "protocol/orvane_messages.h"
+
+namespace protocol {
+
+platform::MessageId OrvaneRxDataMessage() {
+  static const platform::MessageId id = platform::RegisterWindowMessage("RWM_ORVANE__RXDATA");
+  return id;
+}
+
+platform::MessageId OrvaneRxTimeoutMessage() {
+  static const platform::MessageId id = platform::RegisterWindowMessage("RWM_ORVANE__RXTIMEOUT");
+  return id;
+}
+
+}  // namespace protocol

@@ -1,0 +1,96 @@
+#include "serial/COrvaneComm.h"
+
+#include <cerrno>
+#include <thread>
+
+#include "platform/trace.h"
+#include "protocol/frame.h"
+#include "protocol/orvane_messages.h"
+#include "serial/port_discovery.h"
+
+namespace {
+platform::TraceChannel trace;
+
+// Frames are at least 4 bytes long before they carry a command byte.
+constexpr std::uint32_t kCommandByteIndex = 3;
+constexpr auto kPauseAfterImmediateWrite = std::chrono::milliseconds(50);
+}  // namespace
+
+platform::MessageId COrvaneComm::PortDeniedMessage() {
+  static const platform::MessageId id = platform::RegisterWindowMessage("RWM_SERIALPORT__DENIED");
+  return id;
+}
+
+COrvaneComm::COrvaneComm(protocol::LinkClient& proxy, platform::WindowHandle owner) : proxy_(proxy) {
+  SetOwner(std::move(owner));
+  SetPollInterval(kQueuePoll);
+}
+
+int COrvaneComm::TxD(int timeout_ms, std::uint32_t length, const std::uint8_t* frame) {
+  if (length <= kCommandByteIndex) return 0;
+  const std::uint8_t command = frame[kCommandByteIndex];
+  if (trace.Printf("COrvaneComm::TxD [0x%.2X][%.3d] >>", command, static_cast<int>(length))) {
+    for (std::uint32_t i = 0; i < length; ++i) trace.Printf(" %.2X", frame[i]);
+    trace.Printf("\n");
+  }
+  if (timeout_ms == 0) {
+    if (Write(frame, length) < length) return 0;
+    std::this_thread::sleep_for(kPauseAfterImmediateWrite);
+    return 1;
+  }
+  return QueueRequest(frame, length, static_cast<std::uint32_t>(timeout_ms), command);
+}
+
+int COrvaneComm::SearchPort(bool start) {
+  if (start) {
+    searching_ = 1;
+  } else if (!searching_) {
+    return 0;
+  }
+  const int port = serial::NextPort(start);
+  if (port == 0) {
+    RetryLater();
+    return 1;
+  }
+  SetPortNumber(port);
+  SetDevicePath({});
+  SetLineSettings(serial::LineSettings{});  // 9600 baud, 8 data bits, no parity, 1 stop bit
+  const int opened = Open();
+  if (opened == kOpened && proxy_.QueueReadAllRequest()) return 1;
+  if (opened == kDeviceFailed && (LastError() == EACCES || LastError() == EPERM))
+    Owner().Post(PortDeniedMessage(), static_cast<platform::WParam>(port), 0);
+  RetryLater();
+  return 1;
+}
+
+void COrvaneComm::RetryLater() { Owner().SetTimer(kSearchTimerId, kSearchRetry); }
+
+void COrvaneComm::ProcessReceived() {
+  COMMBUFF& buffer = ReceiveBuffer();
+  for (;;) {
+    const std::uint32_t size = buffer.GetSize();
+    if (size == 0) return;
+    const std::uint8_t* front = buffer.Front();
+    if (front[0] != protocol::kFrameStart) {
+      buffer.Consume(1);
+      continue;
+    }
+    const protocol::ParseResult parsed = proxy_.RxD(front, size);
+    if (parsed.result == 0) return;  // the rest of the frame comes with a later read
+    if (parsed.reply_code != 0) {
+      AcknowledgeReply(static_cast<std::uint32_t>(parsed.reply_code));
+      Owner().Post(protocol::OrvaneRxDataMessage(), static_cast<platform::WParam>(parsed.reply_code), 0);
+    }
+    buffer.Consume(static_cast<std::uint32_t>(parsed.result));
+  }
+}
+
+void COrvaneComm::OnRxTimeout(std::uint32_t code) {
+  trace.Printf("COrvaneComm::OnRxTimeout :: [0x%.8X]\n", code);
+  if (code == kReadAllCode) {
+    Close();
+    SearchPort(false);
+  } else if (code != 0) {
+    Owner().Post(protocol::OrvaneRxTimeoutMessage(), code, 0);
+  }
+}

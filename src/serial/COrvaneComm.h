@@ -1,0 +1,47 @@
+#pragma once
+// The controller link over a serial port: sends frames at once or as requests that wait
+// for their reply, finds the controller by trying every port in turn with the read-all
+// request, cuts received bytes into frames for the proxy's parser, and turns port
+// time-outs into protocol time-outs. Everything here runs on the owner window's thread.
+#include <chrono>
+#include <cstdint>
+
+#include "protocol/link_client.h"
+#include "serial/serial_port.h"
+
+class COrvaneComm : public CSerialPort {
+ public:
+  // The owner window's timer that moves a failed search step on to the next port.
+  static constexpr unsigned kSearchTimerId = 1136;
+  static constexpr std::chrono::milliseconds kSearchRetry{500};
+  static constexpr std::chrono::milliseconds kQueuePoll{10};
+  // The read-all request's code: its time-out means "no controller on this port".
+  static constexpr std::uint32_t kReadAllCode = 3;
+
+  // Posted to the owner (wParam = port number) when the search could not open a port
+  // because the user may not: on Linux that means joining the dialout group.
+  static platform::MessageId PortDeniedMessage();
+
+  COrvaneComm(protocol::LinkClient& proxy, platform::WindowHandle owner);
+
+  // Timeout 0 writes at once (1 after a complete write and a 50 ms pause, else 0); any
+  // other timeout queues the frame with its command byte as the awaited code.
+  int TxD(int timeout_ms, std::uint32_t length, const std::uint8_t* frame);
+
+  // One step of the port search; with `start` the search (re)starts at the first port.
+  // 0 when called without `start` while no search runs.
+  int SearchPort(bool start);
+  bool IsSearching() const { return searching_ != 0; }
+  void StopSearch() { searching_ = 0; }
+
+  // Parses every complete frame in the receive buffer (inside RWM_SERIALPORT__RXDATA).
+  void ProcessReceived();
+  // RWM_SERIALPORT__RXTIMEOUT for this port, or from the search timer.
+  void OnRxTimeout(std::uint32_t code);
+
+ private:
+  void RetryLater();
+
+  protocol::LinkClient& proxy_;
+  std::uint32_t searching_ = 0;
+};
