@@ -63,10 +63,12 @@ enum class ForeignSender {
 
 // All faults are off by default; the random ones draw from the seeded generator.
 struct Faults {
-  double noise_probability = 0;  // before a reply, write junk bytes (never 0xF0..0xFF)
+  // Before a reply, junk bytes (never 0xF0..0xFF): on the pty as their own write, on
+  // UDP as their own datagram.
+  double noise_probability = 0;
   int noise_bytes = 4;
   double drop_probability = 0;     // a reply is not sent
-  double corrupt_probability = 0;  // a reply's checksum is wrong
+  double corrupt_probability = 0;  // a wrong checksum: the frame's on the pty, the envelope's on UDP
   int split_parts = 1;             // a reply goes out in this many writes or datagrams
   bool merge_datagrams = false;    // a STATDATA message rides in the same datagram as each reply
   std::chrono::milliseconds reply_delay{0};
