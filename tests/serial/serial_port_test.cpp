@@ -5,7 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
-#include <ctime>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -218,23 +218,26 @@ TEST_F(SerialPortTest, CloseFromTheDataHandlerReturnsAndFreesTheDevice) {
   EXPECT_EQ(port_.Open(owner_.Handle()), CSerialPort::kOpened);
 }
 
-double ProcessCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+int ThreadCount() {
+  std::error_code error;
+  int count = 0;
+  for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end; it.increment(error))
+    ++count;
+  return count;
 }
 
 TEST_F(SerialPortTest, LostDeviceIsReportedOnceWithoutSpinning) {
+  const int threads_before = ThreadCount();
   ASSERT_EQ(port_.Open(owner_.Handle()), CSerialPort::kOpened);
+  ASSERT_EQ(ThreadCount(), threads_before + 3);
   pty_.CloseMaster();
   ASSERT_TRUE(WaitUntil([&] { return Count(CSerialPort::LostMessage()) == 1; }));
   EXPECT_EQ(Last(CSerialPort::LostMessage())->w, static_cast<WParam>(kPort));
   EXPECT_TRUE(port_.IsLost());
 
-  // A reader spinning on the hung-up line would burn the whole half second.
-  const double before = ProcessCpuSeconds();
-  EXPECT_FALSE(WaitUntil([&] { return Count(CSerialPort::LostMessage()) > 1; }, 500ms));
-  EXPECT_LT(ProcessCpuSeconds() - before, 0.25);
+  // A hung-up line stays readable for ever: the reader must leave, not spin on it.
+  EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == threads_before + 2; }));
+  EXPECT_FALSE(WaitUntil([&] { return Count(CSerialPort::LostMessage()) > 1; }, 200ms));
 
   const std::uint8_t byte = 0x55;
   EXPECT_EQ(port_.Write(&byte, 1), 0u);
