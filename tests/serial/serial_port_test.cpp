@@ -9,6 +9,7 @@
 #include <functional>
 #include <thread>
 
+#include "serial/port_discovery.h"
 #include "serial/pty_pair.h"
 #include "support/qt_wait.h"
 
@@ -96,6 +97,20 @@ TEST_F(SerialPortTest, OpensRawCarriesBytesBothWaysAndRestoresTheLine) {
     EXPECT_EQ(port_.ReceiveBuffer().GetSize(), 0u);
     EXPECT_TRUE(Canonical(pty_.master()));  // the line settings found at open are back
   }
+}
+
+// The port search opens ports by number: with ORVANE_SERIAL_PORTS naming the
+// pseudo-terminal, its number leads to it, and a fixed number leads nowhere.
+TEST_F(SerialPortTest, OpensByPortNumberThroughTheDeviceList) {
+  ASSERT_EQ(setenv("ORVANE_SERIAL_PORTS", pty_.slave_path().c_str(), 1), 0);
+  ASSERT_EQ(serial::NextPort(true), serial::kFirstExplicitPort);
+  port_.SetDevicePath("");
+  port_.SetPortNumber(serial::kFirstExplicitPort);
+  EXPECT_EQ(port_.Open(owner_.Handle()), CSerialPort::kOpened);
+  port_.SetPortNumber(1);
+  EXPECT_EQ(port_.Open(owner_.Handle()), CSerialPort::kDeviceFailed);
+  EXPECT_EQ(port_.LastError(), ENOENT);
+  ASSERT_EQ(unsetenv("ORVANE_SERIAL_PORTS"), 0);
 }
 
 TEST_F(SerialPortTest, FailedOpensSayWhyAndLeaveThePortClosed) {
