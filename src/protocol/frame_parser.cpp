@@ -38,6 +38,13 @@ constexpr std::array<int, 256> MakeReplyLengths() {
 }
 constexpr std::array<int, 256> kReplyLengths = MakeReplyLengths();
 
+constexpr bool CountBoundIsLargestBlock() {
+  int largest = 0;
+  for (const ImageBlock& block : kImageBlocks) largest = block.size > largest ? block.size : largest;
+  return static_cast<std::size_t>(largest) == kMaxAddressDataCount;
+}
+static_assert(CountBoundIsLargestBlock());
+
 constexpr std::size_t kCountedHeader = 8;  // start, mark, version, letter, address, count
 
 std::uint16_t U16At(const std::uint8_t* p) {
