@@ -22,9 +22,9 @@ constexpr ControlTemplate kControls[] = {
     {IDC_FIRMWARE_STATIC_UPDATE2, K::kStaticText, "[찾아보기] 버튼을 클릭해 제공받은 펌웨어 파일을 선택합니다.", 24, 102, 424, 8, kNoStyle, "IDC_FIRMWARE_STATIC_UPDATE2"},
     {IDC_FIRMWARE_STATIC_UPDATE3, K::kStaticText, "[업그레이드] 버튼을 클릭해 펌웨어를 시작합니다.", 24, 114, 424, 8, kNoStyle, "IDC_FIRMWARE_STATIC_UPDATE3"},
     {IDC_FIRMWARE_EDIT_PATH, K::kEdit, "", 24, 132, 344, 12, kReadOnly | kEditStyle},
-    {IDC_FIRMWARE_BUTTON_BROWSE, K::kPushButton, "찾아보기", 374, 129, 68, 18, kTabStop, "IDC_FIRMWARE_BUTTON_BROWSE"},
+    {IDC_FIRMWARE_BUTTON_BROWSE, K::kPushButton, "찾아보기", 380, 129, 68, 18, kTabStop, "IDC_FIRMWARE_BUTTON_BROWSE"},
     {IDC_FIRMWARE_PROGRESS, K::kProgressText, "", 24, 156, 344, 14, kNoStyle},
-    {IDC_FIRMWARE_BUTTON_START, K::kPushButton, "업그레이드", 374, 154, 68, 18, kTabStop, "IDC_FIRMWARE_BUTTON_START"},
+    {IDC_FIRMWARE_BUTTON_START, K::kPushButton, "업그레이드", 380, 154, 68, 18, kTabStop, "IDC_FIRMWARE_BUTTON_START"},
 };
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QGlyphRun>
 #include <QImage>
+#include <QRawFont>
 #include <QString>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <map>
@@ -22,8 +25,10 @@
 #include "res/ids_projector_pjlink.h"
 #include "res/ids_projector_rs232.h"
 #include "res/ids_update_page.h"
+#include "ui/app_fonts.h"
 #include "ui/bitmaps.h"
 #include "ui/control_template.h"
+#include "ui/template_dialog.h"
 
 namespace {
 
@@ -351,6 +356,38 @@ TEST(DialogTemplates, TextsAreValidUtf8) {
         const QString q = QString::fromUtf8(s);
         EXPECT_FALSE(q.contains(QChar::ReplacementCharacter)) << c.id;
         EXPECT_EQ(q.toStdString(), std::string(s)) << c.id;
+      }
+    }
+  }
+}
+
+// The families of the faces that actually draw a text in a font.
+QStringList FacesDrawing(const QString& text, const QFont& font) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  QStringList faces;
+  for (const QGlyphRun& run : layout.glyphRuns()) faces << run.rawFont().familyName();
+  return faces;
+}
+
+// Every default text and list entry, symbols such as "▶" and "~" included, is drawn by the
+// dialog face itself: a character missing from it would show in some fallback face.
+TEST(DialogTemplates, DefaultTextsAreDrawnWithTheDialogFace) {
+  const QString family = ui::RegisterEmbeddedFonts();
+  ASSERT_FALSE(family.isEmpty());
+  for (const DialogSize& d : kDialogs) {
+    SCOPED_TRACE(d.id);
+    ui::TemplateDialog dialog(Get(d.id));
+    for (const ControlTemplate& c : dialog.Template().controls) {
+      if (c.id == -1) continue;
+      QWidget* widget = dialog.Control(c.id);
+      ASSERT_NE(widget, nullptr) << c.id;
+      for (const char* s : {c.text, c.items}) {
+        if (*s == '\0') continue;
+        for (const QString& face : FacesDrawing(QString::fromUtf8(s), widget->font()))
+          EXPECT_EQ(face.toStdString(), family.toStdString()) << c.id << " \"" << s << "\"";
       }
     }
   }
