@@ -7,7 +7,7 @@
 
 namespace serial {
 
-// Parity and stop-bit values keep the Windows codes that the rest of the program uses.
+// Parity and stop-bit codes as the rest of the program numbers them.
 enum ParityCode : std::uint8_t { kNoParity = 0, kOddParity = 1, kEvenParity = 2, kMarkParity = 3, kSpaceParity = 4 };
 enum StopBitsCode : std::uint8_t { kOneStopBit = 0, kOne5StopBits = 1, kTwoStopBits = 2 };
 
