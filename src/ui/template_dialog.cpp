@@ -49,6 +49,7 @@ Edit* MakeEdit(const ControlTemplate& control, QWidget* parent) {
 
 ComboBox* MakeCombo(const ControlTemplate& control, QWidget* parent) {
   auto* combo = new ComboBox(control.kind == ControlKind::kComboBox, parent);
+  combo->SetSorted(control.style & kSort);
   const QString items = QString::fromUtf8(control.items ? control.items : "");
   if (!items.isEmpty()) {
     for (const QString& item : items.split(u'\n')) combo->AddString(item);
@@ -126,7 +127,14 @@ TemplateDialog::TemplateDialog(const DialogTemplate& dialog, QWidget* parent, co
   Build(factory);
 }
 
-TemplateDialog::~TemplateDialog() = default;
+// Closing the window moves the focus out of its controls; by then the page that handles
+// commands is gone, so nothing may reach OnCommand any more.
+TemplateDialog::~TemplateDialog() {
+  for (QObject* child : findChildren<QObject*>()) {
+    child->removeEventFilter(this);
+    QObject::disconnect(child, nullptr, this, nullptr);
+  }
+}
 
 QRect TemplateDialog::DialogRectToPixels(int x, int y, int cx, int cy) const {
   return ui::DialogRectToPixels(units_, x, y, cx, cy);
@@ -143,6 +151,10 @@ void TemplateDialog::Build(const ControlFactory& factory) {
     widget->setGeometry(rect);
     if (control.style & kHidden) widget->setHidden(true);
     if (control.style & kDisabled) widget->setEnabled(false);
+    // Tab skips controls without a tab stop; radio groups keep Qt's own arrow-key handling.
+    const bool takes_tab = qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget) ||
+                           (qobject_cast<QAbstractButton*>(widget) && control.kind != ControlKind::kRadioButton);
+    if (takes_tab && !(control.style & kTabStop)) widget->setFocusPolicy(Qt::ClickFocus);
     if (control.id != -1) controls_[control.id] = Entry{widget, &control};
     ids_by_widget_[widget] = control.id;
     if (auto* up_down = qobject_cast<UpDown*>(widget)) up_downs_.emplace_back(up_down, previous);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -29,15 +30,15 @@ using Commands = std::vector<Command>;
 const ControlTemplate kControls[] = {
     {-1, ControlKind::kStaticText, "레이블", 6, 6, 100, 8, kNoStyle},
     {100, ControlKind::kCheckBox, "체크", 6, 18, 60, 10, kNoStyle},
-    {101, ControlKind::kEdit, "", 6, 32, 40, 12, kDigitsOnly},
+    {101, ControlKind::kEdit, "", 6, 32, 40, 12, kDigitsOnly | kTabStop},
     {102, ControlKind::kUpDown, "", 0, 0, 11, 12, kAlignRight | kSetBuddyInt | kArrowKeys},
-    {103, ControlKind::kDropDownList, "", 6, 48, 60, 60, kNoStyle, "", 0, 0, "A\nB\nC"},
+    {103, ControlKind::kDropDownList, "", 6, 48, 60, 60, kSort | kTabStop, "", 0, 0, "C\nA\nB"},
     {104, ControlKind::kRadioButton, "r1", 80, 18, 40, 10, kGroupStart},
     {105, ControlKind::kRadioButton, "r2", 80, 30, 40, 10, kNoStyle},
     {106, ControlKind::kRadioButton, "r3", 130, 18, 40, 10, kGroupStart},
     {107, ControlKind::kRadioButton, "r4", 130, 30, 40, 10, kNoStyle},
     {108, ControlKind::kIpAddress, "", 80, 48, 100, 12, kNoStyle},
-    {109, ControlKind::kPushButton, "확인", 130, 66, 50, 14, kNoStyle},
+    {109, ControlKind::kPushButton, "확인", 130, 66, 50, 14, kTabStop},
     {110, ControlKind::kEdit, "", 6, 66, 40, 12, kHidden},
     {111, ControlKind::kComboBox, "", 80, 84, 60, 60, kNoStyle},
 };
@@ -65,7 +66,8 @@ class TemplateDialogTest : public ::testing::Test {
     dialog.show();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    dialog.commands.clear();
+    // Start from a control that reports nothing when it loses the focus.
+    Focus(dialog.Control(100));
   }
   // Focus needs the window active; wait for it to land.
   void Focus(QWidget* widget) {
@@ -165,6 +167,8 @@ TEST_F(TemplateDialogTest, AccessByIdCoversTextsStatesAndUnknownIds) {
 
   dialog.SetText(109, "적용");
   EXPECT_EQ(dialog.GetText(109), "적용");
+  EXPECT_EQ(dialog.Combo(103)->GetLBText(0), "A");  // the template's entries, sorted
+  EXPECT_EQ(dialog.Combo(103)->GetCurSel(), -1);
   dialog.SetText(103, "b");  // a drop-down list selects the entry with that text
   EXPECT_EQ(dialog.Combo(103)->GetCurSel(), 1);
   EXPECT_EQ(dialog.GetText(103), "B");
@@ -208,6 +212,23 @@ TEST_F(TemplateDialogTest, TimersRepeatByIdUntilKilled) {
   ASSERT_TRUE(testing_support::WaitUntil([&] { return std::count(dialog.timers.begin(), dialog.timers.end(), 8) >= 3; }));
   dialog.KillTimer(8);
   EXPECT_EQ(sevens(), fired);
+}
+
+}  // namespace
+
+namespace {
+
+// Destroying a shown dialog moves the focus out of its controls after the page is gone.
+TEST(TemplateDialogLifetime, DestroyingWithAFocusedControlSendsNothing) {
+  for (const int focused : {101, 108}) {
+    auto dialog = std::make_unique<RecordingDialog>(kDialog);
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    dialog->Control(focused)->setFocus();
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return dialog->Control(focused)->hasFocus(); }));
+    dialog.reset();
+  }
 }
 
 }  // namespace
