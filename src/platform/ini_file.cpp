@@ -234,7 +234,8 @@ std::string IniFile::Serialize() const {
 
 std::optional<IniFile> IniFile::Load(const std::filesystem::path& file, std::error_code& error) {
   error.clear();
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so a FIFO in place of the file can't hang the reader.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     error.assign(errno, std::generic_category());
     return std::nullopt;
@@ -245,6 +246,8 @@ std::optional<IniFile> IniFile::Load(const std::filesystem::path& file, std::err
     error.assign(errno, std::generic_category());
   } else if (S_ISDIR(info.st_mode)) {
     error = std::make_error_code(std::errc::is_a_directory);
+  } else if (!S_ISREG(info.st_mode)) {
+    error = std::make_error_code(std::errc::invalid_argument);
   } else {
     char buffer[65536];
     for (;;) {

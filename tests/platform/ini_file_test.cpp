@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -173,6 +175,10 @@ TEST(IniFile, ProfileFunctionsOnFiles) {
   EXPECT_EQ(platform::GetProfileString(dir, "S", "k", "dflt"), "dflt");
   EXPECT_FALSE(platform::WriteProfileString(dir, "S", "k", "v"));
   EXPECT_TRUE(std::filesystem::is_directory(dir));
+  // Nor from a pipe, which would block a plain read.
+  const auto fifo = folder.path() / "fifo.ini";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(platform::GetProfileString(fifo, "S", "k", "dflt"), "dflt");
   // A missing folder: the write fails instead of pretending.
   EXPECT_FALSE(platform::WriteProfileString(folder.path() / "no" / "x.ini", "S", "k", "v"));
 }
