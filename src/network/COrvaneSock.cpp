@@ -76,10 +76,12 @@ void COrvaneSock::Close() {
     Send(notice.data(), static_cast<int>(notice.size()));
   }
   run_.Reset();
+  // The receive thread ends first: a message it is still taking could otherwise accept
+  // the closed link again or queue a request behind the cleared queue.
+  CWinSockWrapper::Close();
   send_queue_.Clear();
   connection_number_ = 0;
   accepted_ = false;
-  CWinSockWrapper::Close();
 }
 
 void COrvaneSock::StartThreads() {
