@@ -63,6 +63,11 @@ int COrvaneComm::SearchPort(bool start) {
   return 1;
 }
 
+void COrvaneComm::StopSearch() {
+  searching_ = 0;
+  Owner().KillTimer(kSearchTimerId);
+}
+
 void COrvaneComm::RetryLater() { Owner().SetTimer(kSearchTimerId, kSearchRetry); }
 
 void COrvaneComm::ProcessReceived() {

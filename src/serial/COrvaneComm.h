@@ -32,7 +32,8 @@ class COrvaneComm : public CSerialPort {
   // 0 when called without `start` while no search runs.
   int SearchPort(bool start);
   bool IsSearching() const { return searching_ != 0; }
-  void StopSearch() { searching_ = 0; }
+  // Also drops a pending retry, so a search started again later is not stepped by it.
+  void StopSearch();
 
   // Parses every complete frame in the receive buffer (inside RWM_SERIALPORT__RXDATA).
   void ProcessReceived();

@@ -23,6 +23,7 @@ class LinkOwner {
   std::vector<int> replies;   // RWM_ORVANE__RXDATA codes, in order
   std::vector<int> timeouts;  // RWM_ORVANE__RXTIMEOUT codes, in order
   std::vector<platform::MessageId> other;  // anything else that arrived
+  std::vector<platform::WParam> other_w;   // and the wParam of each, in the same order
 
   int Count(int code) const {
     int n = 0;
@@ -44,6 +45,7 @@ class LinkOwner {
       timeouts.push_back(static_cast<int>(w));
     } else {
       other.push_back(m);
+      other_w.push_back(w);
     }
     return 0;
   }
