@@ -1,0 +1,255 @@
+// Speed and reliability of the serial controller link against orvane-sim on
+// pseudo-terminals: connect latency, block-write round trip, throughput on a 9600 baud
+// line, CPU of an idle link, and a run of writes under dropped replies and line noise.
+// Each figure is printed with its ratio to its limit (at most 1 meets the limit).
+#include <sys/resource.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/message_target.h"
+#include "protocol/COrvaneProc.h"
+#include "protocol/frame.h"
+#include "protocol/orvane_messages.h"
+#include "serial/COrvaneComm.h"
+#include "sim/simulator.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using Ms = std::chrono::duration<double, std::milli>;
+
+// Runs the event loop, blocking in it as the program does, and looks at the condition
+// every millisecond; a loop that polled instead would spoil the CPU and timing figures.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
+  if (condition()) return true;
+  const auto until = Clock::now() + deadline;
+  QEventLoop loop;
+  QTimer tick;
+  tick.setTimerType(Qt::PreciseTimer);
+  tick.setInterval(1ms);
+  QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+    if (condition() || Clock::now() >= until) loop.quit();
+  });
+  tick.start();
+  loop.exec();
+  return condition();
+}
+
+// The main form's part: routes the link's messages to the proxy, counts what is announced
+// and takes the first image reply as the connection.
+class Owner {
+ public:
+  explicit Owner(COrvaneProc& proxy)
+      : proxy_(proxy), target_([this](platform::MessageId m, platform::WParam w, platform::LParam l) {
+          return Handle(m, w, l);
+        }) {
+    proxy_.SetOwnerWindow(target_.Handle());
+  }
+  ~Owner() { proxy_.Reset(); }
+
+  int write_acks = 0;
+  int write_timeouts = 0;
+  int other_timeouts = 0;
+
+ private:
+  platform::LResult Handle(platform::MessageId m, platform::WParam w, platform::LParam l) {
+    if (proxy_.DispatchLinkMessage(m, w, l)) return 0;
+    if (m == protocol::OrvaneRxDataMessage()) {
+      if (w == protocol::kCodeBlockWrite) ++write_acks;
+      if (w == protocol::kCodeImage && !proxy_.IsConnected()) {
+        proxy_.SetConnected(1);
+        proxy_.SerialLink()->StopSearch();
+      }
+    } else if (m == protocol::OrvaneRxTimeoutMessage()) {
+      (w == protocol::kCodeBlockWrite ? write_timeouts : other_timeouts) += 1;
+    }
+    return 0;
+  }
+
+  COrvaneProc& proxy_;
+  platform::MessageTarget target_;
+};
+
+bool Connect(COrvaneProc& proxy, const std::string& device) {
+  setenv("ORVANE_SERIAL_PORTS", device.c_str(), 1);
+  proxy.UseSerial();
+  proxy.SerialLink()->SearchPort(true);
+  return WaitUntil([&] { return proxy.IsConnected() != 0; }, 5s);
+}
+
+int WriteImageByte(COrvaneProc& proxy, int offset, std::uint8_t value) {
+  proxy.Image()[offset] = value;
+  return protocol::SendImageRange(&proxy, proxy.Memory(), offset, protocol::BlockOfOffset(offset)->first_offset, 1);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void Report(const char* what, double value, const char* unit, double limit, const char* relation) {
+  std::printf("%-58s %9.3f %-3s (limit %s %g %s, ratio %.3f)\n", what, value, unit, relation, limit, unit,
+              value / limit);
+  std::fflush(stdout);
+}
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+constexpr int kProjectorBlock = protocol::kBlockProjector;
+constexpr int kProjectorBlockSize = 206;
+
+void ConnectLatency() {
+  std::vector<double> samples;
+  for (int run = 0; run < 20; ++run) {
+    sim::Simulator controller;
+    const std::string device = controller.StartPty();
+    COrvaneProc proxy;
+    Owner owner(proxy);
+    setenv("ORVANE_SERIAL_PORTS", device.c_str(), 1);
+    proxy.UseSerial();
+    const auto started = Clock::now();
+    proxy.SerialLink()->SearchPort(true);
+    if (!WaitUntil([&] { return proxy.IsConnected() != 0; }, 5s)) {
+      std::printf("connect latency: no connection in run %d\n", run);
+      return;
+    }
+    samples.push_back(Ms(Clock::now() - started).count());
+  }
+  Report("connect latency, first port, median of 20", Median(samples), "ms", 50, "<=");
+}
+
+void BlockWriteRoundTrip() {
+  sim::Simulator controller;
+  COrvaneProc proxy;
+  Owner owner(proxy);
+  if (!Connect(proxy, controller.StartPty())) return void(std::printf("round trip: no connection\n"));
+  std::vector<double> samples;
+  for (int i = 0; i < 50; ++i) {
+    const int acks = owner.write_acks;
+    const auto started = Clock::now();
+    WriteImageByte(proxy, kProjectorBlock + i, static_cast<std::uint8_t>(i));
+    if (!WaitUntil([&] { return owner.write_acks > acks; }, 2s)) return void(std::printf("round trip: no reply\n"));
+    samples.push_back(Ms(Clock::now() - started).count());
+  }
+  Report("block-write round trip, median of 50", Median(samples), "ms", 15, "<=");
+}
+
+void ThrottledThroughput() {
+  sim::Simulator controller;
+  COrvaneProc proxy;
+  Owner owner(proxy);
+  if (!Connect(proxy, controller.StartPty())) return void(std::printf("throughput: no connection\n"));
+  controller.SetBaudRate(9600);
+  constexpr int kWrites = 100;
+  const std::size_t request_bytes = protocol::BuildBlockWrite(0x100, proxy.Image(), 1)->frame.size();
+  constexpr std::size_t kReplyBytes = 11;
+  const auto started = Clock::now();
+  for (int i = 0; i < kWrites; ++i) WriteImageByte(proxy, kProjectorBlock + i, static_cast<std::uint8_t>(0x80 + i));
+  if (!WaitUntil([&] { return owner.write_acks + owner.write_timeouts == kWrites; }, 60s))
+    return void(std::printf("throughput: only %d of %d writes answered\n", owner.write_acks, kWrites));
+  const double took = std::chrono::duration<double>(Clock::now() - started).count();
+  const double line = kWrites * static_cast<double>(request_bytes + kReplyBytes) * 10 / 9600;
+  std::printf("100 one-byte writes at 9600 baud: %.3f s, line time %.3f s, %d acknowledged, %d timed out\n", took,
+              line, owner.write_acks, owner.write_timeouts);
+  Report("100 one-byte writes at 9600 baud, time over line time", took / line, "x", 1.5, "<=");
+}
+
+void IdleCpu() {
+  sim::Simulator controller;
+  COrvaneProc proxy;
+  Owner owner(proxy);
+  if (!Connect(proxy, controller.StartPty())) return void(std::printf("idle CPU: no connection\n"));
+  const double cpu_before = CpuSeconds();
+  const auto started = Clock::now();
+  // Only the owner's loop and its 10 s timer: no look at a condition every millisecond.
+  QEventLoop loop;
+  QTimer::singleShot(10s, &loop, &QEventLoop::quit);
+  loop.exec();
+  const double wall = std::chrono::duration<double>(Clock::now() - started).count();
+  const double share = 100 * (CpuSeconds() - cpu_before) / wall;
+  Report("idle connected link, CPU of one core over 10 s (with sim)", share, "%", 1, "<");
+}
+
+// 1000 writes, one after another, against dropped replies and line noise. Each write must
+// end in exactly one of: its acknowledgement (and then the controller holds the byte), or
+// a time-out message. Anything else is a silent loss.
+void Reliability() {
+  sim::Simulator controller;
+  COrvaneProc proxy;
+  Owner owner(proxy);
+  if (!Connect(proxy, controller.StartPty())) return void(std::printf("reliability: no connection\n"));
+  controller.SetSeed(4);
+  controller.SetDropProbability(0.02);
+  controller.SetNoise(0.01, 4);
+
+  constexpr int kWrites = 1000;
+  int acknowledged = 0, timed_out = 0, unanswered = 0, acknowledged_not_stored = 0, stalls = 0;
+  const auto started = Clock::now();
+  for (int i = 0; i < kWrites; ++i) {
+    const int offset = kProjectorBlock + i % kProjectorBlockSize;
+    const auto value = static_cast<std::uint8_t>(proxy.Image()[offset] + 1);
+    const int acks = owner.write_acks, timeouts = owner.write_timeouts;
+    if (WriteImageByte(proxy, offset, value) != 1) {
+      ++unanswered;
+      continue;
+    }
+    // The write waits 220 ms for its reply; far longer than that means the link stalled.
+    if (!WaitUntil([&] { return owner.write_acks > acks || owner.write_timeouts > timeouts; }, 3s)) {
+      ++stalls;
+      ++unanswered;
+      continue;
+    }
+    if (owner.write_acks > acks) {
+      ++acknowledged;
+      if (controller.Memory()[static_cast<std::size_t>(offset)] != value) ++acknowledged_not_stored;
+    } else {
+      ++timed_out;
+    }
+  }
+  // Late or doubled reports would show up here.
+  WaitUntil([] { return false; }, 500ms);
+  const double took = std::chrono::duration<double>(Clock::now() - started).count();
+  const auto stats = controller.GetStats();
+  const int extra_reports = owner.write_acks + owner.write_timeouts - acknowledged - timed_out;
+  const int silent_losses = unanswered + acknowledged_not_stored + std::max(extra_reports, 0);
+  std::printf("reliability: %d block writes in %.1f s, sim dropping 2%% of replies, noise at 1%%\n", kWrites, took);
+  std::printf("  writes the sim received: %d, skipped noise bytes seen by sim: %d\n",
+              stats.Count(sim::Request::kBlockWrite), stats.skipped_bytes);
+  std::printf("  acknowledged: %d (stored: %d, not stored: %d)\n", acknowledged, acknowledged - acknowledged_not_stored,
+              acknowledged_not_stored);
+  std::printf("  time-out messages: %d (other codes: %d)\n", timed_out, owner.other_timeouts);
+  std::printf("  neither acknowledged nor timed out: %d, stalls: %d, extra reports: %d\n", unanswered, stalls,
+              extra_reports);
+  std::printf("  silent losses: %d\n", silent_losses);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Only pseudo-terminals: a search must never reach a real port of this machine.
+  setenv("ORVANE_SERIAL_PORTS", "", 1);
+  QCoreApplication app(argc, argv);
+  ConnectLatency();
+  BlockWriteRoundTrip();
+  ThrottledThroughput();
+  IdleCpu();
+  Reliability();
+  return 0;
+}
