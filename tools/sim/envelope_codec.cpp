@@ -1,12 +1,17 @@
 #include "sim/envelope_codec.h"
 
+#include <algorithm>
+
 namespace sim::envelope {
 
 Bytes Build(std::uint8_t type, const Bytes& body) {
-  Bytes out{kStart, type};
-  out.insert(out.end(), body.begin(), body.end());
-  out.push_back(0);
-  out.push_back(kEnd);
+  // Sized once and filled in place: GCC 12 at -O2 warns falsely on insert after an
+  // initializer list (-Warray-bounds).
+  Bytes out(2 + body.size() + 2);
+  out[0] = kStart;
+  out[1] = type;
+  std::copy(body.begin(), body.end(), out.begin() + 2);
+  out[out.size() - 1] = kEnd;
   out[out.size() - 2] = Checksum7(out.data(), out.size());
   return out;
 }

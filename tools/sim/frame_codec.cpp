@@ -1,12 +1,19 @@
 #include "sim/frame_codec.h"
 
+#include <algorithm>
+
 namespace sim::frame {
 
 Bytes Build(std::uint8_t letter, const Bytes& payload) {
-  Bytes out{kStart, 0xDC, 0x02, letter};
-  out.insert(out.end(), payload.begin(), payload.end());
-  out.push_back(0);
-  out.push_back(kEnd);
+  // Sized once and filled in place: GCC 12 at -O2 warns falsely on insert after an
+  // initializer list (-Warray-bounds).
+  Bytes out(4 + payload.size() + 2);
+  out[0] = kStart;
+  out[1] = 0xDC;
+  out[2] = 0x02;
+  out[3] = letter;
+  std::copy(payload.begin(), payload.end(), out.begin() + 4);
+  out[out.size() - 1] = kEnd;
   out[out.size() - 2] = Checksum7(out.data(), out.size());
   return out;
 }
