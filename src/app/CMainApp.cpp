@@ -1,0 +1,33 @@
+#include "app/CMainApp.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "app/CMainFrm.h"
+#include "ui/app_fonts.h"
+
+bool CreateFolderPath(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  return !error && std::filesystem::is_directory(path, error);
+}
+
+CMainApp::CMainApp()
+    : module_folder_(QCoreApplication::applicationDirPath().toStdString()) {}
+
+CMainApp::~CMainApp() = default;
+
+std::filesystem::path CMainApp::TempFolder() const { return base_data_folder_ / "temp"; }
+
+bool CMainApp::InitInstance() {
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  const QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+  base_data_folder_ = data.isEmpty() ? std::filesystem::path() : std::filesystem::path((data + u'/' + name + u'/').toStdString());
+  // Nothing is kept there yet; a folder that can't be made costs nothing but that.
+  CreateFolderPath(TempFolder());
+  // The templates ask for the built-in face by its Korean name; register it from memory.
+  ui::RegisterEmbeddedFonts();
+  frame_ = std::make_unique<CMainFrm>(module_folder_);
+  return frame_ != nullptr;
+}

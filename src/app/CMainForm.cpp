@@ -1,0 +1,365 @@
+#include "app/CMainForm.h"
+
+#include <QLabel>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "network/COrvaneSock.h"
+#include "pages/CTabPageDEF.h"
+#include "pages/CTabPageEXT485.h"
+#include "pages/CTabPageNETWORK.h"
+#include "pages/CTabPagePROJ.h"
+#include "pages/CTabPageUPDATE.h"
+#include "pages/page_language.h"
+#include "platform/language_texts.h"
+#include "platform/options.h"
+#include "protocol/COrvaneProc.h"
+#include "protocol/frame.h"
+#include "protocol/orvane_messages.h"
+#include "protocol/settings_image.h"
+#include "registry/registry_store.h"
+#include "res/dialog_ids.h"
+#include "res/ids_main_form.h"
+#include "serial/COrvaneComm.h"
+#include "serial/port_discovery.h"
+#include "ui/app_fonts.h"
+#include "ui/combo_box.h"
+#include "ui/message_box.h"
+
+namespace {
+
+constexpr const char* kTabKeys[] = {"IDD_PAGEDEF", "IDD_PAGEPROJ", "IDD_PAGENETWORK", "IDD_PAGEEXT485",
+                                    "IDD_PAGEUPDATE"};
+
+QString Text(std::string_view key) { return pages::LanguageText(key); }
+
+}  // namespace
+
+CMainForm::CMainForm(std::filesystem::path module_folder, QWidget* parent)
+    : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_MAIN_FORM), parent),
+      module_folder_(std::move(module_folder)),
+      target_([this](platform::MessageId m, platform::WParam w, platform::LParam l) { return OnMessage(m, w, l); }) {
+  setWindowTitle(QStringLiteral("ORVANE+FORM"));
+  SetText(IDC_STATIC_VERSION, QStringLiteral("V%1").arg(QString::fromLatin1(kProgramVersion)));
+  SetControlFont(IDC_STATIC_VERSION, ui::BoldFont());
+  // Long messages (the serial port notes) take two lines inside the status frame.
+  if (QWidget* frame = Control(IDC_STATUS_FRAME)) {
+    if (auto* status = ControlAs<QLabel>(IDC_STATUS_TEXT)) {
+      status->setGeometry(frame->geometry().adjusted(4, 1, -4, -1));
+      status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+  }
+
+  TheOrvaneProc().SetOwnerWindow(target_.Handle());
+
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName(QStringLiteral("tabs"));
+  basic_ = new CTabPageDEF;
+  projector_ = new CTabPagePROJ;
+  network_ = new CTabPageNETWORK;
+  ext485_ = new CTabPageEXT485;
+  update_ = new CTabPageUPDATE;
+  for (QWidget* page : std::initializer_list<QWidget*>{basic_, projector_, network_, ext485_, update_}) {
+    page->setEnabled(true);
+    tabs_->addTab(page, QString());
+  }
+  tabs_->setGeometry(Control(IDC_TAB_PLACEHOLDER)->geometry());
+
+  FillLanguageList();
+
+  if (ui::ComboBox* connection = Combo(IDC_COMBO_CONNECTION)) {
+    connection->ResetContent();
+    connection->SetCurSel(connection->AddString(QString::fromLatin1(kSerialEntry)));
+    const QString host = QString::fromStdString(platform::OptionValue("ip="));
+    if (!host.isEmpty()) {
+      connection->SetCurSel(connection->AddString(host));
+      // Connects as soon as the program runs, as if the button had been pressed.
+      QTimer::singleShot(0, this, [this] { OnCommand(IDC_BUTTON_CONNECT, ui::BN_CLICKED); });
+    }
+  }
+  EnableStep();
+}
+
+CMainForm::~CMainForm() { TheOrvaneProc().Reset(); }
+
+QString CMainForm::StatusText() const { return GetText(IDC_STATUS_TEXT); }
+
+// ---- Messages -----------------------------------------------------------------------
+
+platform::LResult CMainForm::OnMessage(platform::MessageId message, platform::WParam w, platform::LParam l) {
+  COrvaneProc& proxy = TheOrvaneProc();
+  if (proxy.DispatchLinkMessage(message, w, l)) return 0;
+  if (message == protocol::OrvaneRxDataMessage()) {
+    OnOrvaneRxData(static_cast<int>(w));
+  } else if (message == platform::kTimerMessage) {
+    OnFormTimer(static_cast<unsigned>(w));
+  } else if (message == CSerialPort::LostMessage()) {
+    OnPortLost(static_cast<int>(w));
+  } else if (message == COrvaneComm::PortDeniedMessage()) {
+    OnPortDenied(static_cast<int>(w));
+  }
+  return 0;
+}
+
+void CMainForm::OnFormTimer(unsigned id) {
+  if (id == kStatusTimerId) {
+    ClearStatus();
+  } else if (id == kFactoryResetTimerId) {
+    target_.KillTimer(kFactoryResetTimerId);
+    RestartSearchAfterFactoryReset();
+  }
+}
+
+void CMainForm::OnOrvaneRxData(int code) {
+  COrvaneProc& proxy = TheOrvaneProc();
+  switch (code) {
+    case protocol::kCodeFactoryReset:
+      if (proxy.IsConnected()) {
+        factory_reset_pending_ = 0;
+        Disconnect();
+      }
+      break;
+    case protocol::kCodeStatus:
+      network_->SetStatusPicture();
+      break;
+    case protocol::kCodeImage:
+      if (!proxy.IsConnected()) OnConnection();
+      break;
+    default:
+      break;
+  }
+}
+
+void CMainForm::OnCommand(int id, ui::Notification code) {
+  if (id == IDC_BUTTON_CONNECT && code == ui::BN_CLICKED) {
+    OnConnectButton();
+  } else if (id == IDC_BUTTON_FACTORYRESET && code == ui::BN_CLICKED) {
+    OnFactoryResetButton();
+  } else if (id == IDC_COMBO_LANGUAGE && code == ui::CBN_SELCHANGE) {
+    if (ui::ComboBox* list = Combo(IDC_COMBO_LANGUAGE); list && list->GetCurSel() != ui::CB_ERR)
+      ApplyLanguage(list->GetLBText(list->GetCurSel()));
+  }
+}
+
+// ---- Connecting ---------------------------------------------------------------------
+
+void CMainForm::OnConnectButton() {
+  // What the user does now replaces a search still due after a factory reset.
+  target_.KillTimer(kFactoryResetTimerId);
+  reset_sent_over_serial_ = false;
+  ConnectOrDisconnect();
+}
+
+void CMainForm::ConnectOrDisconnect() {
+  factory_reset_pending_ = 0;
+  COrvaneProc& proxy = TheOrvaneProc();
+  if (proxy.IsConnected()) {
+    Disconnect();
+    return;
+  }
+  if (proxy.SerialLink() != nullptr) {
+    // Cancels the search. A serial link that is neither searching nor connected is of no
+    // use either, so it goes too.
+    target_.KillTimer(COrvaneComm::kSearchTimerId);
+    Enable(IDC_COMBO_CONNECTION, true);
+    proxy.Reset();
+    ClearStatus();
+    return;
+  }
+  if (proxy.NetworkLink() != nullptr) {
+    Enable(IDC_COMBO_CONNECTION, true);
+    proxy.Reset();
+    ClearStatus();
+    return;
+  }
+  const QString choice = GetText(IDC_COMBO_CONNECTION);
+  if (choice.compare(QString::fromLatin1(kSerialEntry), Qt::CaseInsensitive) == 0) {
+    Enable(IDC_COMBO_CONNECTION, false);
+    proxy.UseSerial();
+    StartSearch();
+  } else {
+    ConnectToHost(choice);
+  }
+}
+
+void CMainForm::Disconnect() {
+  Enable(IDC_COMBO_CONNECTION, true);
+  TheOrvaneProc().Reset();
+  EnableStep();
+  SetStatus(Text("IDS_MSG_DISCONNECT"));
+  target_.SetTimer(kStatusTimerId, std::chrono::milliseconds(kStatusClearMs));
+}
+
+void CMainForm::ConnectToHost(const QString& host) {
+  if (host.isEmpty()) return;
+  if (ui::ComboBox* list = Combo(IDC_COMBO_CONNECTION); list && list->FindStringExact(-1, host) == ui::CB_ERR)
+    list->AddString(host);
+  COrvaneProc& proxy = TheOrvaneProc();
+  // A host that can't be used leaves nothing on the status line; the link stays until
+  // the next press of the button.
+  if (!proxy.UseNetwork(host.toStdString())) return;
+  Enable(IDC_COMBO_CONNECTION, false);
+  SetStatus(Text("IDS_MSG_TCPSEARCH"));
+  proxy.NetworkLink()->SendConnectionRequest();
+}
+
+// The search cycles through the ports until one answers or the user presses the button.
+void CMainForm::StartSearch() {
+  COrvaneComm* serial = TheOrvaneProc().SerialLink();
+  if (serial == nullptr) return;
+  SetStatus(Text("IDS_MSG_SEARCH"));
+  serial->SearchPort(true);
+}
+
+// The first image reply of a connection.
+void CMainForm::OnConnection() {
+  COrvaneProc& proxy = TheOrvaneProc();
+  proxy.SetConnected(1);
+  if (COrvaneComm* serial = proxy.SerialLink()) serial->StopSearch();
+  update_->ShowFirmwareVersion();
+  network_->FillOnConnection();
+  projector_->UpdateFromImage();
+  basic_->UpdateFromImage();
+  EnableStep();
+  // Asked once the window shows what the reset would replace.
+  if (factory_reset_pending_) {
+    factory_reset_pending_ = 0;
+    const int answer = ui::MessageBox(this, QString::fromStdString(platform::CurrentLanguage().GetMessagePart("IDC_MSG_FACTORYRESET")),
+                                      QString::fromStdString(platform::CurrentLanguage().GetCaptionPart("IDC_MSG_FACTORYRESET")),
+                                      ui::MB_YESNO | ui::MB_ICONQUESTION);
+    if (answer == ui::IDYES && proxy.IsConnected()) SendFactoryReset();
+  }
+  emit Connected();
+}
+
+// Pages are usable only once a controller has answered: its firmware version is known
+// from an image reply, and a reset clears it again.
+void CMainForm::EnableStep() {
+  const bool answered = TheOrvaneProc().Info()[protocol::kInfoFirmwareVersion] != 0;
+  tabs_->setEnabled(answered);
+  Show(IDC_BUTTON_SAVE, false);
+  Show(IDC_BUTTON_LOAD, false);
+  Enable(IDC_BUTTON_SAVE, answered);
+  Enable(IDC_BUTTON_LOAD, answered);
+  Enable(IDC_BUTTON_FACTORYRESET, true);
+  tabs_->setTabVisible(kTabExt485, false);
+  for (QWidget* child : basic_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    child->setEnabled(answered);
+  basic_->UpdateFromImage();
+  ClearStatus();
+}
+
+// ---- Factory reset ------------------------------------------------------------------
+
+void CMainForm::OnFactoryResetButton() {
+  COrvaneProc& proxy = TheOrvaneProc();
+  if (proxy.IsConnected()) {
+    SendFactoryReset();
+    return;
+  }
+  // Find the controller first; the question comes when it has answered.
+  factory_reset_pending_ = 1;
+  Enable(IDC_COMBO_CONNECTION, false);
+  proxy.UseSerial();
+  StartSearch();
+}
+
+void CMainForm::SendFactoryReset() {
+  COrvaneProc& proxy = TheOrvaneProc();
+  protocol::SendFactoryReset(&proxy);
+  reset_sent_over_serial_ = proxy.SerialLink() != nullptr;
+  target_.SetTimer(kFactoryResetTimerId, std::chrono::milliseconds(kFactoryResetRestartMs));
+}
+
+// The controller restarts with its factory settings; look for it again. Without an
+// acknowledgement the old connection is dropped first, so the next image reply counts as
+// a new connection instead of being ignored.
+void CMainForm::RestartSearchAfterFactoryReset() {
+  if (!reset_sent_over_serial_) return;
+  reset_sent_over_serial_ = false;
+  COrvaneProc& proxy = TheOrvaneProc();
+  if (proxy.SerialLink() != nullptr && !proxy.IsConnected() && proxy.SerialLink()->IsSearching()) return;
+  if (proxy.NetworkLink() != nullptr) return;
+  proxy.UseSerial();
+  EnableStep();
+  Enable(IDC_COMBO_CONNECTION, false);
+  StartSearch();
+}
+
+// ---- The serial port on Linux -------------------------------------------------------
+
+void CMainForm::OnPortLost(int port) {
+  COrvaneProc& proxy = TheOrvaneProc();
+  COrvaneComm* serial = proxy.SerialLink();
+  // A port lost while the search tries it times out like any silent port.
+  if (serial == nullptr || !proxy.IsConnected() || serial->PortNumber() != port) return;
+  const QString device = DevicePathOf(port);
+  target_.KillTimer(kFactoryResetTimerId);
+  reset_sent_over_serial_ = false;
+  factory_reset_pending_ = 0;
+  Enable(IDC_COMBO_CONNECTION, true);
+  proxy.Reset();
+  EnableStep();
+  // Stays until the next connection attempt, so the user sees why the pages went grey.
+  SetStatus(QString::fromStdString(
+      platform::CurrentLanguage().GetFormattedText("IDS_SERIAL_LOST", {device.toStdString()})));
+}
+
+void CMainForm::OnPortDenied(int port) {
+  COrvaneComm* serial = TheOrvaneProc().SerialLink();
+  if (serial == nullptr || !serial->IsSearching()) return;
+  SetStatus(QString::fromStdString(
+      platform::CurrentLanguage().GetFormattedText("IDS_SERIAL_PERMISSION", {DevicePathOf(port).toStdString()})));
+}
+
+QString CMainForm::DevicePathOf(int port) const {
+  if (COrvaneComm* serial = TheOrvaneProc().SerialLink(); serial && serial->PortNumber() == port &&
+                                                           !serial->DevicePath().empty())
+    return QString::fromStdString(serial->DevicePath());
+  const std::string path = serial::PortDevicePath(port);
+  return path.empty() ? QString::number(port) : QString::fromStdString(path);
+}
+
+// ---- Languages ----------------------------------------------------------------------
+
+void CMainForm::FillLanguageList() {
+  ui::ComboBox* list = Combo(IDC_COMBO_LANGUAGE);
+  if (list == nullptr) return;
+  list->ResetContent();
+  for (const std::string& name : platform::ListLanguages(platform::LanguageFolder(module_folder_)))
+    list->AddString(QString::fromStdString(name));
+  const QString remembered =
+      QString::fromStdString(platform::ReadRememberedLanguage(registry::DefaultStorePath()));
+  const int index = list->FindStringExact(-1, remembered);
+  // Without a file for the remembered language the dialog texts stay and the tabs have
+  // no labels until the user picks one.
+  if (index == ui::CB_ERR) return;
+  list->SetCurSel(index);
+  ApplyLanguage(list->GetLBText(index));
+}
+
+void CMainForm::ApplyLanguage(const QString& name) {
+  const std::string language = name.toStdString();
+  platform::CurrentLanguage().SetCurrentFile(platform::LanguageFile(module_folder_, language));
+  platform::RememberLanguage(registry::DefaultStorePath(), language);
+  pages::ApplyTemplateTexts(*this);
+  for (int tab = 0; tab < tabs_->count(); ++tab) tabs_->setTabText(tab, Text(kTabKeys[tab]));
+  basic_->ApplyLanguage();
+  network_->ApplyLanguage();
+  projector_->ApplyLanguage();
+  ext485_->ApplyLanguage();
+  update_->ApplyLanguage();
+}
+
+// ---- Status line --------------------------------------------------------------------
+
+void CMainForm::SetStatus(const QString& text) {
+  SetTextColor(IDC_STATUS_TEXT, Qt::black);
+  SetText(IDC_STATUS_TEXT, text);
+  if (QWidget* status = Control(IDC_STATUS_TEXT)) status->setToolTip(text);
+}
+
+void CMainForm::ClearStatus() {
+  target_.KillTimer(kStatusTimerId);
+  SetStatus(QString());
+}

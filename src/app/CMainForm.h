@@ -1,0 +1,92 @@
+#pragma once
+// The program's only screen: the five settings pages in a tab control, the connection
+// list with its connect/disconnect button and status line, factory reset and the
+// language list. It chooses the transport, receives every message of the links and the
+// proxy, fills the pages when a controller's configuration has been read, and enables
+// them only while a controller has answered.
+#include <QString>
+#include <filesystem>
+
+#include "platform/message_target.h"
+#include "ui/template_dialog.h"
+
+class QTabWidget;
+class CTabPageDEF;
+class CTabPageEXT485;
+class CTabPageNETWORK;
+class CTabPagePROJ;
+class CTabPageUPDATE;
+
+class CMainForm : public ui::TemplateDialog {
+  Q_OBJECT
+ public:
+  // Tab order; the extended-protocol tab is never shown.
+  enum Tab { kTabBasic = 0, kTabProjector = 1, kTabNetwork = 2, kTabExt485 = 3, kTabUpdate = 4 };
+
+  static constexpr unsigned kStatusTimerId = 1012;        // clears the disconnect message
+  static constexpr unsigned kFactoryResetTimerId = 1033;  // looks for the restarted controller
+  static constexpr int kStatusClearMs = 2000;
+  static constexpr int kFactoryResetRestartMs = 4000;
+  static constexpr char kSerialEntry[] = "SERIAL";
+  static constexpr char kProgramVersion[] = "2.0.0.0";
+
+  // `module_folder` holds language/utility with the language files.
+  explicit CMainForm(std::filesystem::path module_folder, QWidget* parent = nullptr);
+  ~CMainForm() override;
+
+  QTabWidget* Tabs() const { return tabs_; }
+  CTabPageDEF* BasicPage() const { return basic_; }
+  CTabPagePROJ* ProjectorPage() const { return projector_; }
+  CTabPageNETWORK* NetworkPage() const { return network_; }
+  CTabPageEXT485* Ext485Page() const { return ext485_; }
+  CTabPageUPDATE* UpdatePage() const { return update_; }
+  platform::WindowHandle Handle() const { return target_.Handle(); }
+
+  QString StatusText() const;
+  bool IsFactoryResetPending() const { return factory_reset_pending_ != 0; }
+  // Makes `name` the current language, remembers it and sets every localised text.
+  void ApplyLanguage(const QString& name);
+
+ signals:
+  // The first image reply of a connection has been shown.
+  void Connected();
+
+ protected:
+  void OnCommand(int id, ui::Notification code) override;
+
+ private:
+  platform::LResult OnMessage(platform::MessageId message, platform::WParam w, platform::LParam l);
+  void OnFormTimer(unsigned id);
+  void OnOrvaneRxData(int code);
+
+  void OnConnectButton();
+  void ConnectOrDisconnect();
+  void Disconnect();
+  void ConnectToHost(const QString& host);
+  void StartSearch();
+  void OnFactoryResetButton();
+  void SendFactoryReset();
+  void RestartSearchAfterFactoryReset();
+  void OnConnection();
+  void EnableStep();
+  void OnPortLost(int port);
+  void OnPortDenied(int port);
+
+  void FillLanguageList();
+  void SetStatus(const QString& text);
+  void ClearStatus();
+  QString DevicePathOf(int port) const;
+
+  const std::filesystem::path module_folder_;
+  platform::MessageTarget target_;
+  QTabWidget* tabs_ = nullptr;
+  CTabPageDEF* basic_ = nullptr;
+  CTabPagePROJ* projector_ = nullptr;
+  CTabPageNETWORK* network_ = nullptr;
+  CTabPageEXT485* ext485_ = nullptr;
+  CTabPageUPDATE* update_ = nullptr;
+  int factory_reset_pending_ = 0;
+  // A factory reset went out over the serial link: the controller restarts, so the
+  // search starts again when the reset timer fires.
+  bool reset_sent_over_serial_ = false;
+};

@@ -1,0 +1,33 @@
+#include "app/CMainFrm.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/CMainForm.h"
+#include "app/window_snap.h"
+
+CMainFrm::CMainFrm(std::filesystem::path module_folder, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      form_(new CMainForm(std::move(module_folder), this)) {
+  setWindowTitle(QString::fromUtf8(kTitle));
+  form_->move(0, 0);
+  setFixedSize(form_->size());
+}
+
+void CMainFrm::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  // Wayland does not let a client place its windows.
+  if (snapping_ || !isVisible() || QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
+  const QScreen* current = screen();
+  if (current == nullptr) return;
+  const QRect available = current->availableGeometry();
+  const app::WorkArea area{available.left(), available.top(), available.left() + available.width(),
+                           available.top() + available.height()};
+  const QRect frame = frameGeometry();
+  const app::WindowPos snapped = app::SnapToWorkArea({frame.x(), frame.y()}, frame.width(), frame.height(), area);
+  if (snapped == app::WindowPos{frame.x(), frame.y()}) return;
+  snapping_ = true;
+  move(snapped.x, snapped.y);
+  snapping_ = false;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The main window: a fixed-size frame around the main form, titled with the application
+// title, without a maximize box, that snaps to the edges of the work area when moved.
+#include <QWidget>
+#include <filesystem>
+
+class CMainForm;
+
+class CMainFrm : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr char kTitle[] = "ORVANE CONTROLLER";
+
+  explicit CMainFrm(std::filesystem::path module_folder, QWidget* parent = nullptr);
+
+  CMainForm* Form() const { return form_; }
+
+ protected:
+  void moveEvent(QMoveEvent* event) override;
+
+ private:
+  CMainForm* form_;
+  bool snapping_ = false;
+};

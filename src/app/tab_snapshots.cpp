@@ -1,0 +1,76 @@
+#include "app/tab_snapshots.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/CMainForm.h"
+#include "app/CMainFrm.h"
+
+namespace app {
+namespace {
+
+constexpr const char* kTabFileNames[] = {"tab0-basic", "tab1-projector", "tab2-network", "tab3-ext485",
+                                         "tab4-update"};
+
+}  // namespace
+
+QStringList SaveTabPictures(CMainFrm& frame, const QString& folder, QString* error) {
+  QDir dir(folder);
+  if (!dir.mkpath(QStringLiteral("."))) {
+    if (error) *error = QStringLiteral("cannot create the folder %1").arg(folder);
+    return {};
+  }
+  QTabWidget* tabs = frame.Form()->Tabs();
+  const int shown = tabs->currentIndex();
+  QStringList written;
+  for (int tab = 0; tab < tabs->count(); ++tab) {
+    if (!tabs->isTabVisible(tab)) continue;
+    tabs->setCurrentIndex(tab);
+    const QString name = tab < static_cast<int>(std::size(kTabFileNames)) ? QString::fromLatin1(kTabFileNames[tab])
+                                                                          : QStringLiteral("tab%1").arg(tab);
+    const QString path = dir.absoluteFilePath(name + QStringLiteral(".png"));
+    if (!frame.grab().save(path, "PNG")) {
+      if (error) *error = QStringLiteral("cannot write %1").arg(path);
+      tabs->setCurrentIndex(shown);
+      return {};
+    }
+    written << path;
+  }
+  tabs->setCurrentIndex(shown);
+  return written;
+}
+
+TabSnapshots::TabSnapshots(CMainFrm& frame, SaveTabsOptions options, QObject* parent)
+    : QObject(parent), frame_(frame), options_(std::move(options)) {
+  connect(frame_.Form(), &CMainForm::Connected, this, &TabSnapshots::OnConnected);
+  QTimer::singleShot(std::chrono::seconds(options_.timeout_seconds), this, &TabSnapshots::OnTimeout);
+}
+
+void TabSnapshots::OnConnected() {
+  if (done_) return;
+  done_ = true;
+  QString error;
+  const QString folder = QString::fromStdString(options_.folder);
+  if (SaveTabPictures(frame_, folder, &error).isEmpty()) {
+    std::fprintf(stderr, "orvane-utility: %s\n", qPrintable(error));
+    QCoreApplication::exit(1);
+    return;
+  }
+  std::printf("%s\n", qPrintable(QDir(folder).absolutePath()));
+  std::fflush(stdout);
+  QCoreApplication::exit(0);
+}
+
+void TabSnapshots::OnTimeout() {
+  if (done_) return;
+  done_ = true;
+  std::fprintf(stderr, "orvane-utility: no controller answered within %d s; no tab pictures saved\n",
+               options_.timeout_seconds);
+  QCoreApplication::exit(1);
+}
+
+}  // namespace app

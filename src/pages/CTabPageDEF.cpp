@@ -1,0 +1,98 @@
+#include "pages/CTabPageDEF.h"
+
+#include <algorithm>
+
+#include "pages/page_language.h"
+#include "pages/page_style.h"
+#include "protocol/COrvaneProc.h"
+#include "protocol/settings_image.h"
+#include "res/dialog_ids.h"
+#include "res/ids_basic_page.h"
+#include "ui/up_down.h"
+
+namespace {
+
+struct BitBox {
+  int id;
+  int offset;
+  std::uint8_t bit;
+};
+
+constexpr BitBox kBoxes[] = {
+    {IDC_PAD_CHECK_BEEP, protocol::kPadOptions, protocol::kPadBeep},
+    {IDC_PWRMACRO_CHECK_PONPD, protocol::kPowerMacro, protocol::kMacroStartPd},
+    {IDC_PWRMACRO_CHECK_PONPROJ, protocol::kPowerMacro, protocol::kMacroStartProjector},
+    {IDC_PWRMACRO_CHECK_POFFPD, protocol::kPowerMacro, protocol::kMacroEndPd},
+    {IDC_PWRMACRO_CHECK_POFFPROJ, protocol::kPowerMacro, protocol::kMacroEndProjector},
+    {IDC_PWRMACRO_CHECK_PCPD, protocol::kPowerMacro, protocol::kMacroPdTrigger},
+    {IDC_MOTOR_CHECK_PROJONM1, protocol::kMotorAction, protocol::kMotorScreenDown},
+    {IDC_MOTOR_CHECK_PROJOFFM1, protocol::kMotorAction, protocol::kMotorScreenUp},
+    {IDC_MOTOR_CHECK_PROJONM2, protocol::kMotorAction, protocol::kMotorElevationDown},
+    {IDC_MOTOR_CHECK_PROJOFFM2, protocol::kMotorAction, protocol::kMotorElevationUp},
+};
+
+constexpr int kMotorBoxes[] = {IDC_MOTOR_CHECK_PROJONM1, IDC_MOTOR_CHECK_PROJONM2, IDC_MOTOR_CHECK_PROJOFFM1,
+                               IDC_MOTOR_CHECK_PROJOFFM2};
+
+// Each timing edit, its up-down being the edit's id + 1, and the image byte it shows.
+struct Timing {
+  int edit;
+  int offset;
+};
+
+constexpr Timing kTimings[] = {
+    {IDC_MOTOR_EDIT_PROJONDELAYM1, protocol::kScreenOnDelay},
+    {IDC_MOTOR_EDIT_PROJONTIMEM1, protocol::kScreenOnRunTime},
+    {IDC_MOTOR_EDIT_PROJOFFDELAYM1, protocol::kScreenOffDelay},
+    {IDC_MOTOR_EDIT_PROJOFFTIMEM1, protocol::kScreenOffRunTime},
+    {IDC_MOTOR_EDIT_PROJONDELAYM2, protocol::kElevationOnDelay},
+    {IDC_MOTOR_EDIT_PROJONTIMEM2, protocol::kElevationOnRunTime},
+    {IDC_MOTOR_EDIT_PROJOFFDELAYM2, protocol::kElevationOffDelay},
+    {IDC_MOTOR_EDIT_PROJOFFTIMEM2, protocol::kElevationOffRunTime},
+};
+
+}  // namespace
+
+CTabPageDEF::CTabPageDEF(QWidget* parent) : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_BASIC_PAGE), parent) {
+  pages::StyleHeader(*this, IDC_PAGEDEF_HEADER);
+  pages::SetTextColors(*this,
+                       {IDC_PAD_STATIC_SETTING, IDC_PWRMACRO_STATIC_SETTING, IDC_MOTOR_STATIC_PROJON1,
+                        IDC_MOTOR_STATIC_PROJOFF1},
+                       pages::kGroupTitleColor);
+  pages::SetTextColors(*this, {IDC_MOTOR_STATIC_PROJON2, IDC_MOTOR_STATIC_PROJOFF2}, pages::kNoteColor);
+  for (const Timing& timing : kTimings) {
+    if (ui::UpDown* spin = UpDownControl(timing.edit + 1)) {
+      spin->SetRange(0, protocol::kMotorTimingMax);
+      spin->SetPos(0);
+    }
+  }
+}
+
+void CTabPageDEF::ApplyLanguage() { pages::ApplyTemplateTexts(*this); }
+
+void CTabPageDEF::UpdateFromImage() {
+  ready_ = 0;
+  COrvaneProc& proxy = TheOrvaneProc();
+  if (!proxy.IsConnected()) {
+    for (const BitBox& box : kBoxes) SetCheck(box.id, false);
+    for (const Timing& timing : kTimings) SetText(timing.edit, QString());
+    return;
+  }
+  const std::uint8_t* image = proxy.Image();
+  for (const BitBox& box : kBoxes) SetCheck(box.id, (image[box.offset] & box.bit) != 0);
+  for (int motor_box : kMotorBoxes) UpdateDelayControls(motor_box);
+  for (const Timing& timing : kTimings) {
+    ui::UpDown* spin = UpDownControl(timing.edit + 1);
+    if (spin == nullptr) continue;
+    // The image keeps a value above the range until the user changes it.
+    const int value = std::clamp<int>(image[timing.offset], spin->GetLower(), spin->GetUpper());
+    spin->SetPos(value);
+    if (value == 0) SetText(timing.edit, QStringLiteral("0"));
+  }
+  ready_ = 1;
+}
+
+void CTabPageDEF::UpdateDelayControls(int motor_box) {
+  const bool on = GetCheck(motor_box);
+  for (int id = motor_box + 2; id <= motor_box + 4; ++id) Enable(id, on);
+}

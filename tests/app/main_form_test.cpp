@@ -1,0 +1,325 @@
+// The main form against the simulated controller: start-up and languages, connecting and
+// disconnecting over a pseudo-terminal and UDP, factory reset, and the serial port
+// situations that only Linux users meet.
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <chrono>
+#include <filesystem>
+
+#include "app/CMainForm.h"
+#include "network/COrvaneSock.h"
+#include "pages/CTabPageDEF.h"
+#include "pages/CTabPageNETWORK.h"
+#include "platform/ini_file.h"
+#include "platform/language_texts.h"
+#include "platform/options.h"
+#include "protocol/COrvaneProc.h"
+#include "registry/registry_store.h"
+#include "res/ids_main_form.h"
+#include "res/ids_network_page.h"
+#include "serial/COrvaneComm.h"
+#include "sim/simulator.h"
+#include "support/qt_wait.h"
+#include "ui/combo_box.h"
+#include "ui/message_box.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::WaitUntil;
+using Clock = std::chrono::steady_clock;
+
+const std::filesystem::path kModuleDir = ORVANE_MODULE_DIR;
+
+// A text as the language file itself holds it, read apart from the program's lookups.
+QString FileText(const char* language, const char* key) {
+  std::error_code error;
+  const auto ini = platform::IniFile::Load(platform::LanguageFile(kModuleDir, language), error);
+  if (!ini) return QStringLiteral("<no file>");
+  return QString::fromStdString(platform::ExpandLineBreaks(ini->Get("STRING", key, "")));
+}
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home_.isValid());
+    qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
+    qputenv("ORVANE_SERIAL_PORTS", "");
+    SetArgs({});
+  }
+  void TearDown() override {
+    form_.reset();
+    TheOrvaneProc().Reset();
+  }
+
+  static void SetArgs(std::vector<std::string> args) {
+    args.insert(args.begin(), "orvane-utility");
+    std::vector<const char*> argv;
+    for (const auto& a : args) argv.push_back(a.c_str());
+    platform::SetCommandLine(static_cast<int>(argv.size()), argv.data());
+  }
+
+  CMainForm& MakeForm() {
+    form_.reset();
+    form_ = std::make_unique<CMainForm>(kModuleDir);
+    return *form_;
+  }
+  void Click(int id) { form_->ControlAs<QAbstractButton>(id)->click(); }
+  QString Status() const { return form_->StatusText(); }
+  static bool Connected() { return TheOrvaneProc().IsConnected() != 0; }
+
+  // Connects through the simulator's pseudo-terminal, the only port the search may try.
+  void ConnectSerial() {
+    qputenv("ORVANE_SERIAL_PORTS", pty_.c_str());
+    Click(IDC_BUTTON_CONNECT);
+    ASSERT_TRUE(WaitUntil(Connected)) << Status().toStdString();
+  }
+
+  QTemporaryDir home_;
+  sim::Simulator controller_;
+  std::string pty_ = controller_.StartPty();
+  std::unique_ptr<CMainForm> form_;
+};
+
+TEST_F(MainFormTest, StartsInKoreanWithPagesDisabledAndRemembersTheLanguage) {
+  CMainForm& form = MakeForm();
+  ui::ComboBox* languages = form.Combo(IDC_COMBO_LANGUAGE);
+  ASSERT_EQ(languages->GetCount(), 2);
+  EXPECT_EQ(languages->GetLBText(0), QStringLiteral("English"));
+  EXPECT_EQ(languages->GetLBText(languages->GetCurSel()), QStringLiteral("Korean"));
+
+  const char* tab_keys[] = {"IDD_PAGEDEF", "IDD_PAGEPROJ", "IDD_PAGENETWORK", "IDD_PAGEEXT485", "IDD_PAGEUPDATE"};
+  for (int tab = 0; tab < 5; ++tab) EXPECT_EQ(form.Tabs()->tabText(tab), FileText("Korean", tab_keys[tab]));
+  EXPECT_EQ(form.GetText(IDC_BUTTON_CONNECT), FileText("Korean", "IDC_BUTTON_CONNECT"));
+  EXPECT_FALSE(form.Tabs()->isTabVisible(CMainForm::kTabExt485));
+  EXPECT_TRUE(form.Tabs()->isTabVisible(CMainForm::kTabUpdate));
+  EXPECT_FALSE(form.Tabs()->isEnabled());
+  EXPECT_FALSE(form.IsShown(IDC_BUTTON_SAVE));
+  EXPECT_TRUE(form.IsEnabled(IDC_BUTTON_FACTORYRESET));
+  EXPECT_EQ(form.GetText(IDC_COMBO_CONNECTION), QStringLiteral("SERIAL"));
+  EXPECT_EQ(form.GetText(IDC_STATIC_VERSION), QStringLiteral("V2.0.0.0"));
+  EXPECT_TRUE(Status().isEmpty());
+  // Written by the start-up apply, into the user's own configuration folder.
+  EXPECT_TRUE(QFile::exists(home_.filePath("orvane/registry.ini")));
+  EXPECT_EQ(platform::ReadRememberedLanguage(registry::DefaultStorePath()), "Korean");
+}
+
+TEST_F(MainFormTest, LanguageChosenByTheUserIsAppliedAgainAtTheNextStart) {
+  CMainForm& first = MakeForm();
+  ui::ComboBox* languages = first.Combo(IDC_COMBO_LANGUAGE);
+  const int english = languages->FindStringExact(-1, QStringLiteral("English"));
+  languages->SetCurSel(english);
+  emit languages->activated(english);
+  EXPECT_EQ(first.Tabs()->tabText(CMainForm::kTabBasic), FileText("English", "IDD_PAGEDEF"));
+  EXPECT_EQ(first.BasicPage()->GetText(1902), FileText("English", "IDC_PAGEDEF_HEADER"));
+
+  CMainForm& second = MakeForm();
+  EXPECT_EQ(second.GetText(IDC_COMBO_LANGUAGE), QStringLiteral("English"));
+  EXPECT_EQ(second.Tabs()->tabText(CMainForm::kTabNetwork), FileText("English", "IDD_PAGENETWORK"));
+  EXPECT_EQ(second.GetText(IDC_BUTTON_FACTORYRESET), FileText("English", "IDC_BUTTON_FACTORYRESET"));
+
+  // The remembered name is matched without regard to case.
+  ASSERT_TRUE(platform::RememberLanguage(registry::DefaultStorePath(), "korean"));
+  CMainForm& third = MakeForm();
+  EXPECT_EQ(third.GetText(IDC_COMBO_LANGUAGE), QStringLiteral("Korean"));
+  EXPECT_EQ(third.Tabs()->tabText(CMainForm::kTabBasic), FileText("Korean", "IDD_PAGEDEF"));
+}
+
+TEST_F(MainFormTest, SerialConnectionFillsThePagesAndDisconnectMessageLastsTwoSeconds) {
+  CMainForm& form = MakeForm();
+  qputenv("ORVANE_SERIAL_PORTS", pty_.c_str());
+  Click(IDC_BUTTON_CONNECT);
+  EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_SEARCH"));
+  EXPECT_FALSE(form.IsEnabled(IDC_COMBO_CONNECTION));
+  ASSERT_TRUE(WaitUntil(Connected));
+
+  EXPECT_TRUE(form.Tabs()->isEnabled());
+  EXPECT_TRUE(Status().isEmpty());
+  EXPECT_FALSE(TheOrvaneProc().SerialLink()->IsSearching());
+  CTabPageNETWORK& network = *form.NetworkPage();
+  QStringList mac;
+  for (int i = 0; i < 6; ++i) mac << network.GetText(IDC_SYSETH_EDIT_MAC1 + i);
+  EXPECT_EQ(mac.join(u'-'), QStringLiteral("02-4F-52-10-20-30"));
+  EXPECT_EQ(network.GetText(IDC_SYSETH_EDIT_CTRLPORT), QStringLiteral("5000"));
+  EXPECT_EQ(network.GetText(IDC_WEBMAN_EDIT_HOST), QStringLiteral("monitor.local"));  // port 80
+  EXPECT_EQ(network.GetText(IDC_WEBMAN_EDIT_INDEX), QStringLiteral("ROOM-101"));
+  EXPECT_TRUE(form.BasicPage()->IsReady());
+  EXPECT_TRUE(form.BasicPage()->GetCheck(2103));  // the factory memory beeps
+  // The MAC address was complete: nothing was written.
+  EXPECT_EQ(controller_.GetStats().Count(sim::Request::kBlockWrite), 0);
+
+  Click(IDC_BUTTON_CONNECT);
+  const auto pressed = Clock::now();
+  EXPECT_FALSE(Connected());
+  EXPECT_EQ(TheOrvaneProc().SerialLink(), nullptr);
+  EXPECT_FALSE(form.Tabs()->isEnabled());
+  EXPECT_TRUE(form.IsEnabled(IDC_COMBO_CONNECTION));
+  EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_DISCONNECT"));
+  EXPECT_FALSE(form.BasicPage()->GetCheck(2103));
+  ASSERT_TRUE(WaitUntil([&] { return Status().isEmpty(); }, 4s));
+  const auto shown = Clock::now() - pressed;
+  // Qt's coarse timers may fire up to 5% early.
+  EXPECT_GE(shown, 1850ms);
+  EXPECT_LT(shown, 3000ms);
+}
+
+TEST_F(MainFormTest, PressingTheButtonDuringASearchCancelsIt) {
+  CMainForm& form = MakeForm();
+  qputenv("ORVANE_SERIAL_PORTS", "");  // no port: the search keeps cycling
+  Click(IDC_BUTTON_CONNECT);
+  ASSERT_NE(TheOrvaneProc().SerialLink(), nullptr);
+  EXPECT_TRUE(TheOrvaneProc().SerialLink()->IsSearching());
+  EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_SEARCH"));
+
+  Click(IDC_BUTTON_CONNECT);
+  EXPECT_EQ(TheOrvaneProc().SerialLink(), nullptr);
+  EXPECT_TRUE(Status().isEmpty());
+  EXPECT_TRUE(form.IsEnabled(IDC_COMBO_CONNECTION));
+}
+
+TEST_F(MainFormTest, FactoryResetWhileConnectedDisconnectsAndSearchesAgainAfterFourSeconds) {
+  sim::Bytes changed = sim::Simulator::FactoryMemory();
+  changed[0] = 0x00;  // beep off
+  controller_.LoadMemory(changed);
+  CMainForm& form = MakeForm();
+  ConnectSerial();
+  ASSERT_FALSE(form.BasicPage()->GetCheck(2103));
+
+  Click(IDC_BUTTON_FACTORYRESET);
+  const auto pressed = Clock::now();
+  ASSERT_TRUE(WaitUntil([] { return !Connected(); }, 2s));
+  EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_DISCONNECT"));
+  EXPECT_EQ(controller_.Memory(), sim::Simulator::FactoryMemory());
+
+  // The restarted controller is found again with its factory settings.
+  ASSERT_TRUE(WaitUntil([] { return TheOrvaneProc().SerialLink() != nullptr; }, 6s));
+  EXPECT_GE(Clock::now() - pressed, 3700ms);  // 4 s, less a coarse timer's 5%
+  EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_SEARCH"));
+  ASSERT_TRUE(WaitUntil(Connected, 3s));
+  EXPECT_TRUE(form.BasicPage()->GetCheck(2103));
+}
+
+TEST_F(MainFormTest, FactoryResetWhileIdleSearchesThenAsksOnConnection) {
+  std::vector<ui::MessageBoxRequest> asked;
+  ui::ScopedMessageBoxHandler answer([&](const ui::MessageBoxRequest& request) {
+    asked.push_back(request);
+    return ui::IDYES;
+  });
+  CMainForm& form = MakeForm();
+  qputenv("ORVANE_SERIAL_PORTS", pty_.c_str());
+  // The list shows a host, but a factory reset always looks on the serial ports.
+  form.SetText(IDC_COMBO_CONNECTION, QStringLiteral("127.0.0.1:1"));
+  Click(IDC_BUTTON_FACTORYRESET);
+  EXPECT_TRUE(form.IsFactoryResetPending());
+  EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_SEARCH"));
+  EXPECT_TRUE(asked.empty());
+
+  ASSERT_TRUE(WaitUntil([&] { return !asked.empty(); }));
+  ASSERT_EQ(asked.size(), 1u);
+  const QString question = FileText("Korean", "IDC_MSG_FACTORYRESET");
+  EXPECT_EQ(asked[0].text + u'\n' + asked[0].caption, question);
+  EXPECT_FALSE(asked[0].caption.isEmpty());
+  EXPECT_EQ(asked[0].type, unsigned{ui::MB_YESNO | ui::MB_ICONQUESTION});
+  EXPECT_FALSE(form.IsFactoryResetPending());
+
+  EXPECT_TRUE(controller_.WaitFor([](const sim::Stats& s) { return s.Count(sim::Request::kFactoryReset) == 1; }, 2000ms));
+  EXPECT_TRUE(WaitUntil([] { return !Connected(); }, 2s));
+}
+
+TEST_F(MainFormTest, HostOnTheCommandLineConnectsOverUdpWithoutAClick) {
+  const std::uint16_t port = controller_.StartUdp("127.0.0.1", 0);
+  const std::string host = "127.0.0.1:" + std::to_string(port);
+  SetArgs({"ip=" + host});
+  CMainForm& form = MakeForm();
+  EXPECT_EQ(form.GetText(IDC_COMBO_CONNECTION), QString::fromStdString(host));
+  ASSERT_TRUE(WaitUntil(Connected));
+  EXPECT_NE(TheOrvaneProc().NetworkLink(), nullptr);
+  EXPECT_TRUE(form.Tabs()->isEnabled());
+  EXPECT_FALSE(form.IsEnabled(IDC_COMBO_CONNECTION));
+  EXPECT_GE(controller_.GetStats().Count(sim::Request::kConnection), 1);
+}
+
+TEST_F(MainFormTest, MacAddressEndingInTwoZerosIsCompletedAndWrittenAtOnce) {
+  sim::Bytes memory = sim::Simulator::FactoryMemory();
+  memory[15] = 0;
+  memory[16] = 0;
+  controller_.LoadMemory(memory);
+  CMainForm& form = MakeForm();
+  ConnectSerial();
+  ASSERT_TRUE(controller_.WaitFor([](const sim::Stats& s) { return s.Count(sim::Request::kBlockWrite) == 1; }, 2000ms));
+  const sim::Bytes stored = controller_.Memory();
+  EXPECT_TRUE(stored[15] != 0 || stored[16] != 0);
+  EXPECT_NE(stored[15], 0xFF);
+  EXPECT_NE(stored[16], 0xFF);
+  EXPECT_TRUE(std::equal(stored.begin() + 11, stored.begin() + 15, memory.begin() + 11));
+  EXPECT_TRUE(std::equal(stored.begin(), stored.end(), TheOrvaneProc().Image()));
+  EXPECT_EQ(form.NetworkPage()->GetText(IDC_SYSETH_EDIT_MAC6),
+            QStringLiteral("%1").arg(stored[16], 2, 16, QChar(u'0')).toUpper());
+}
+
+// ---- The serial port on Linux -------------------------------------------------------
+
+// Root opens anything; to be refused like an ordinary user, this thread gives up the
+// capabilities that override file permissions while the object lives.
+class WithoutFileOverride {
+ public:
+  WithoutFileOverride() {
+    header_.version = _LINUX_CAPABILITY_VERSION_3;
+    if (syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    active_ = syscall(SYS_capset, &header_, lowered) == 0;
+  }
+  ~WithoutFileOverride() {
+    if (active_) syscall(SYS_capset, &header_, saved_);
+  }
+  bool active() const { return active_ || geteuid() != 0; }
+
+ private:
+  __user_cap_header_struct header_{};
+  __user_cap_data_struct saved_[2]{};
+  bool active_ = false;
+};
+
+TEST_F(MainFormTest, PortRefusedForPermissionIsToldAndTheSearchGoesOn) {
+  const QString refused = home_.filePath("ttyREFUSED");
+  {
+    QFile file(refused);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  ASSERT_EQ(::chmod(refused.toUtf8().constData(), 0), 0);
+  WithoutFileOverride ordinary_user;
+  if (!ordinary_user.active()) GTEST_SKIP() << "cannot drop the file-permission override";
+
+  CMainForm& form = MakeForm();
+  qputenv("ORVANE_SERIAL_PORTS", (refused.toStdString() + ":" + pty_).c_str());
+  Click(IDC_BUTTON_CONNECT);
+  const QString told = FileText("Korean", "IDS_SERIAL_PERMISSION").replace(QStringLiteral("%s"), refused);
+  ASSERT_TRUE(WaitUntil([&] { return Status() == told; }, 3s)) << Status().toStdString();
+  // The next port is the controller's.
+  ASSERT_TRUE(WaitUntil(Connected, 5s));
+  EXPECT_TRUE(form.Tabs()->isEnabled());
+  EXPECT_TRUE(Status().isEmpty());
+}
+
+TEST_F(MainFormTest, LostPortDisconnectsAndSaysWhichPort) {
+  CMainForm& form = MakeForm();
+  ConnectSerial();
+  controller_.Stop();  // the other end of the line goes away, like a pulled adapter
+  const QString told = FileText("Korean", "IDS_SERIAL_LOST").replace(QStringLiteral("%s"), QString::fromStdString(pty_));
+  ASSERT_TRUE(WaitUntil([&] { return Status() == told; }, 3s)) << Status().toStdString();
+  EXPECT_FALSE(Connected());
+  EXPECT_EQ(TheOrvaneProc().SerialLink(), nullptr);
+  EXPECT_FALSE(form.Tabs()->isEnabled());
+  EXPECT_TRUE(form.IsEnabled(IDC_COMBO_CONNECTION));
+}
+
+}  // namespace

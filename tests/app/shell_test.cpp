@@ -1,0 +1,128 @@
+// The frame window, the application's folders and the --save-tabs building blocks.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include "app/CMainApp.h"
+#include "app/CMainForm.h"
+#include "app/CMainFrm.h"
+#include "app/save_tabs_options.h"
+#include "app/tab_snapshots.h"
+#include "platform/options.h"
+#include "protocol/COrvaneProc.h"
+#include "sim/simulator.h"
+#include "support/qt_wait.h"
+
+namespace {
+
+using testing_support::WaitUntil;
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home_.isValid());
+    qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
+    qputenv("XDG_DATA_HOME", home_.filePath("data").toUtf8());
+    qputenv("ORVANE_SERIAL_PORTS", "");
+    SetArgs({});
+  }
+  void TearDown() override { TheOrvaneProc().Reset(); }
+
+  static void SetArgs(std::vector<std::string> args) {
+    args.insert(args.begin(), "orvane-utility");
+    std::vector<const char*> argv;
+    for (const auto& a : args) argv.push_back(a.c_str());
+    platform::SetCommandLine(static_cast<int>(argv.size()), argv.data());
+  }
+
+  QTemporaryDir home_;
+};
+
+TEST_F(ShellTest, FrameIsAFixedSizeTitledWindowWithoutMaximize) {
+  CMainFrm frame(ORVANE_MODULE_DIR);
+  EXPECT_EQ(frame.windowTitle(), QStringLiteral("ORVANE CONTROLLER"));
+  EXPECT_FALSE(frame.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(frame.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_EQ(frame.minimumSize(), frame.maximumSize());
+  EXPECT_EQ(frame.size(), frame.Form()->size());
+}
+
+TEST_F(ShellTest, MovingTheFrameNearAnEdgeSnapsItThere) {
+  CMainFrm frame(ORVANE_MODULE_DIR);
+  frame.show();
+  ASSERT_TRUE(WaitUntil([&] { return frame.isVisible(); }));
+  const QRect area = frame.screen()->availableGeometry();
+  frame.move(area.left() + 10, area.top() + 100);
+  EXPECT_TRUE(WaitUntil([&] { return frame.frameGeometry().left() == area.left(); }, std::chrono::seconds(2)))
+      << frame.frameGeometry().left();
+  frame.move(area.left() + 40, area.top() + 100);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frame.frameGeometry().left(), area.left() + 40);
+}
+
+TEST_F(ShellTest, ApplicationKeepsItsDataUnderTheXdgDataFolder) {
+  CMainApp app;
+  ASSERT_TRUE(app.InitInstance());
+  const QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+  EXPECT_EQ(QString::fromStdString(app.BaseDataFolder().string()), home_.filePath("data") + u'/' + name + u'/');
+  EXPECT_TRUE(QDir(QString::fromStdString(app.TempFolder().string())).exists());
+  EXPECT_EQ(QString::fromStdString(app.ModuleFolder().string()), QCoreApplication::applicationDirPath());
+  ASSERT_NE(app.MainFrame(), nullptr);
+}
+
+TEST(SaveTabsOptions, ArgumentsGiveTheFolderAndTheTimeLimit) {
+  struct Case {
+    std::vector<std::string> args;
+    bool asked;
+    std::string folder;
+    int timeout;
+    bool error;
+  };
+  const Case cases[] = {
+      {{"u"}, false, "", 0, false},
+      {{"u", "ip=h", "/debug"}, false, "", 0, false},
+      {{"u", "--save-tabs", "shots"}, true, "shots", 20, false},
+      {{"u", "--save-tabs=shots", "--save-tabs-timeout=5"}, true, "shots", 5, false},
+      {{"u", "--save-tabs-timeout", "7", "--save-tabs", "/tmp/x"}, true, "/tmp/x", 7, false},
+      {{"u", "--save-tabs"}, false, "", 0, true},
+      {{"u", "--save-tabs", "shots", "--save-tabs-timeout", "0"}, false, "", 0, true},
+      {{"u", "--save-tabs", "shots", "--save-tabs-timeout", "5s"}, false, "", 0, true},
+      {{"u", "--save-tabs", "shots", "--save-tabs-timeout"}, false, "", 0, true},
+  };
+  for (const Case& c : cases) {
+    const app::SaveTabsRequest got = app::ParseSaveTabsOptions(c.args);
+    const std::string what = c.args.size() > 1 ? c.args[1] + " ..." : "(none)";
+    EXPECT_EQ(!got.error.empty(), c.error) << what << ": " << got.error;
+    ASSERT_EQ(got.options.has_value(), c.asked) << what;
+    if (c.asked) {
+      EXPECT_EQ(got.options->folder, c.folder) << what;
+      EXPECT_EQ(got.options->timeout_seconds, c.timeout) << what;
+    }
+  }
+}
+
+// What the run command relies on: connected through "ip=", every visible tab saved.
+TEST_F(ShellTest, ConnectedWindowIsSavedOnePicturePerVisibleTab) {
+  sim::Simulator controller;
+  const std::uint16_t port = controller.StartUdp("127.0.0.1", 0);
+  SetArgs({"ip=127.0.0.1:" + std::to_string(port)});
+  CMainFrm frame(ORVANE_MODULE_DIR);
+  frame.show();
+  ASSERT_TRUE(WaitUntil([] { return TheOrvaneProc().IsConnected() != 0; }));
+  const QString folder = home_.filePath("shots/new");
+  QString error;
+  const QStringList files = app::SaveTabPictures(frame, folder, &error);
+  ASSERT_EQ(files.size(), 4) << error.toStdString();
+  EXPECT_TRUE(files.filter(QStringLiteral("ext485")).isEmpty());
+  for (const QString& file : files) {
+    const QImage image(file);
+    EXPECT_EQ(image.size(), frame.size()) << file.toStdString();
+  }
+  EXPECT_EQ(frame.Form()->Tabs()->currentIndex(), CMainForm::kTabBasic);
+}
+
+}  // namespace
