@@ -207,6 +207,24 @@ TEST_F(MainFormTest, FactoryResetWhileConnectedDisconnectsAndSearchesAgainAfterF
   EXPECT_TRUE(form.BasicPage()->GetCheck(2103));
 }
 
+// Without an acknowledgement the old connection must not linger: its pages would stay
+// enabled and the next image reply would be taken for the old connection's.
+TEST_F(MainFormTest, FactoryResetWithoutAcknowledgementStillSearchesAfresh) {
+  CMainForm& form = MakeForm();
+  ConnectSerial();
+  controller_.SetSilent(true);
+  Click(IDC_BUTTON_FACTORYRESET);
+  ASSERT_TRUE(WaitUntil([] { return !Connected(); }, 6s));
+  ASSERT_NE(TheOrvaneProc().SerialLink(), nullptr);
+  EXPECT_TRUE(TheOrvaneProc().SerialLink()->IsSearching());
+  EXPECT_FALSE(form.Tabs()->isEnabled());
+  EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_SEARCH"));
+
+  controller_.SetSilent(false);
+  ASSERT_TRUE(WaitUntil(Connected, 5s));
+  EXPECT_TRUE(form.Tabs()->isEnabled());
+}
+
 TEST_F(MainFormTest, FactoryResetWhileIdleSearchesThenAsksOnConnection) {
   std::vector<ui::MessageBoxRequest> asked;
   ui::ScopedMessageBoxHandler answer([&](const ui::MessageBoxRequest& request) {
