@@ -229,8 +229,8 @@ void Reliability() {
   const int extra_reports = owner.write_acks + owner.write_timeouts - acknowledged - timed_out;
   const int silent_losses = unanswered + acknowledged_not_stored + std::max(extra_reports, 0);
   std::printf("reliability: %d block writes in %.1f s, sim dropping 2%% of replies, noise at 1%%\n", kWrites, took);
-  std::printf("  writes the sim received: %d, skipped noise bytes seen by sim: %d\n",
-              stats.Count(sim::Request::kBlockWrite), stats.skipped_bytes);
+  std::printf("  writes the sim received: %d, replies it sent: %d\n", stats.Count(sim::Request::kBlockWrite),
+              stats.replies);
   std::printf("  acknowledged: %d (stored: %d, not stored: %d)\n", acknowledged, acknowledged - acknowledged_not_stored,
               acknowledged_not_stored);
   std::printf("  time-out messages: %d (other codes: %d)\n", timed_out, owner.other_timeouts);
