@@ -95,6 +95,7 @@ void COrvaneSock::StopThreads() {
   if (!threads_started_) return;
   stopping_ = true;
   run_.Set();
+  queued_.Set();
   arm_.Set();
   reply_arrived_.Set();
   done_.Set();
@@ -133,6 +134,7 @@ void COrvaneSock::QueueMessage(const std::vector<std::uint8_t>& message, std::ui
   // Header and message in one locked step: several threads queue.
   send_queue_.Append({std::span(reinterpret_cast<const std::uint8_t*>(&header), sizeof header),
                       std::span(message)});
+  queued_.Set();
 }
 
 bool COrvaneSock::TakeFirstMessage(QueuedHeader& header, std::vector<std::uint8_t>& message) {
@@ -159,14 +161,18 @@ void COrvaneSock::TransmitLoop() {
   for (;;) {
     run_.Wait();
     if (stopping_) return;
+    // Reset before looking, so a message queued after the look cuts the wait short.
+    queued_.Reset();
     QueuedHeader header{};
     std::vector<std::uint8_t> message;
     if (TakeFirstMessage(header, message)) {
       SendQueued(header, message);
-    } else if (accepted_.load()) {
-      KeepAccepted(NowSeconds(), last_keep_alive);
+      std::this_thread::sleep_for(kQueueLook);
+    } else {
+      if (accepted_.load()) KeepAccepted(NowSeconds(), last_keep_alive);
+      // Idle: look again within 10 ms, or as soon as a message is queued.
+      queued_.WaitFor(kQueueLook);
     }
-    std::this_thread::sleep_for(kQueueLook);
   }
 }
 

@@ -85,6 +85,7 @@ class COrvaneSock : public network::CWinSockWrapper {
   platform::ManualResetEvent done_;
   platform::ManualResetEvent arm_;
   platform::ManualResetEvent reply_arrived_;
+  platform::ManualResetEvent queued_;  // set by every queued message; wakes an idle transmit thread
 
   std::atomic<std::uint8_t> connection_number_{0};
   std::atomic<bool> accepted_{false};
