@@ -24,7 +24,10 @@ namespace ui {
 namespace {
 
 QLabel* MakeLabel(const ControlTemplate& control, QWidget* parent) {
-  auto* label = new QLabel(QString::fromUtf8(control.text), parent);
+  auto* label = new QLabel(parent);
+  // Texts from language files are shown as they are, never as markup.
+  label->setTextFormat(Qt::PlainText);
+  label->setText(QString::fromUtf8(control.text));
   Qt::Alignment horizontal = Qt::AlignLeft;
   if (control.style & kRightAlign) horizontal = Qt::AlignRight;
   if (control.style & kCenter) horizontal = Qt::AlignHCenter;

@@ -30,11 +30,12 @@ void UpDown::SetBuddy(QLineEdit* buddy) {
 }
 
 void UpDown::AlignToBuddy() {
-  if (!buddy_ || !align_right_) return;
-  const QRect rect = buddy_->geometry();
+  QLineEdit* buddy = GetBuddy();
+  if (!buddy || !align_right_) return;
+  const QRect rect = buddy->geometry();
   const int width = std::min(this->width(), rect.width());
   setGeometry(rect.right() + 1 - width, rect.top(), width, rect.height());
-  buddy_->setGeometry(rect.left(), rect.top(), rect.width() - width, rect.height());
+  buddy->setGeometry(rect.left(), rect.top(), rect.width() - width, rect.height());
 }
 
 void UpDown::SetRange(int lower, int upper) {
@@ -69,16 +70,18 @@ void UpDown::Step(int direction) {
 }
 
 void UpDown::WriteBuddyInt() {
-  if (!buddy_ || !set_buddy_int_) return;
+  QLineEdit* buddy = GetBuddy();
+  if (!buddy || !set_buddy_int_) return;
   const QString text = QString::number(pos_);
-  if (buddy_->text() != text) buddy_->setText(text);
+  if (buddy->text() != text) buddy->setText(text);
 }
 
 // What the user typed counts before stepping from it.
 void UpDown::ReadBuddyInt() {
-  if (!buddy_ || !set_buddy_int_) return;
+  QLineEdit* buddy = GetBuddy();
+  if (!buddy || !set_buddy_int_) return;
   bool ok = false;
-  const int typed = buddy_->text().trimmed().toInt(&ok);
+  const int typed = buddy->text().trimmed().toInt(&ok);
   if (ok && typed == Clamp(typed)) pos_ = typed;
 }
 

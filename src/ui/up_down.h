@@ -18,7 +18,8 @@ class UpDown : public QWidget {
   explicit UpDown(QWidget* parent = nullptr);
 
   void SetBuddy(QLineEdit* buddy);
-  QLineEdit* GetBuddy() const { return buddy_; }
+  // Null once the buddy is gone (or is being destroyed).
+  QLineEdit* GetBuddy() const { return qobject_cast<QLineEdit*>(buddy_.data()); }
   void SetAlignRight(bool on) { align_right_ = on; }
   void SetBuddyInt(bool on) { set_buddy_int_ = on; }
   void SetArrowKeys(bool on) { arrow_keys_ = on; }
@@ -48,7 +49,9 @@ class UpDown : public QWidget {
   void WriteBuddyInt();
   void ReadBuddyInt();
 
-  QPointer<QLineEdit> buddy_;
+  // Kept as a QObject: events still arrive while the buddy is being destroyed, when it is
+  // no longer a QLineEdit.
+  QPointer<QObject> buddy_;
   QToolButton* up_;
   QToolButton* down_;
   int lower_ = 0;
