@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
   const double cpu_before = CpuSeconds();
   const auto idle_start = Clock::now();
   QEventLoop idle;
-  QTimer::singleShot(kIdleSpell, &idle, &QEventLoop::quit);
+  QTimer::singleShot(kIdleSpell, Qt::PreciseTimer, &idle, &QEventLoop::quit);
   idle.exec();
   const double wall = std::chrono::duration<double>(Clock::now() - idle_start).count();
   const double percent = 100.0 * (CpuSeconds() - cpu_before) / wall;
