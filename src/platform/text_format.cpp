@@ -7,7 +7,7 @@ namespace platform {
 
 namespace {
 
-struct Spec {
+struct Directive {
   std::string flags;
   int width = -1;
   int precision = -1;
@@ -26,24 +26,24 @@ int ReadNumber(std::string_view format, std::size_t& i, int cap) {
   return n;
 }
 
-std::string Render(const Spec& spec, const FormatArg* arg) {
+std::string Render(const Directive& directive, const FormatArg* arg) {
   if (arg == nullptr) return {};
-  std::string conversion_spec = "%" + spec.flags;
-  if (spec.width >= 0) conversion_spec += std::to_string(spec.width);
-  if (spec.precision >= 0) conversion_spec += "." + std::to_string(spec.precision);
+  std::string printf_directive = "%" + directive.flags;
+  if (directive.width >= 0) printf_directive += std::to_string(directive.width);
+  if (directive.precision >= 0) printf_directive += "." + std::to_string(directive.precision);
 
-  const char c = spec.conversion;
+  const char c = directive.conversion;
   if (const auto* text = std::get_if<std::string>(arg)) {
     std::string s = *text;
     if (c == 's' || c == 'S') {
-      if (spec.precision >= 0) s = TruncateUtf8Chars(s, static_cast<std::size_t>(spec.precision));
+      if (directive.precision >= 0) s = TruncateUtf8Chars(s, static_cast<std::size_t>(directive.precision));
     }
     // Pad by characters, not bytes, as a UTF-16 printf would.
     std::size_t chars = 0;
     for (unsigned char b : s) chars += (b & 0xC0) != 0x80;
-    if (spec.width > 0 && chars < static_cast<std::size_t>(spec.width)) {
-      const std::string pad(static_cast<std::size_t>(spec.width) - chars, ' ');
-      s = spec.flags.find('-') != std::string::npos ? s + pad : pad + s;
+    if (directive.width > 0 && chars < static_cast<std::size_t>(directive.width)) {
+      const std::string pad(static_cast<std::size_t>(directive.width) - chars, ' ');
+      s = directive.flags.find('-') != std::string::npos ? s + pad : pad + s;
     }
     return s;
   }
@@ -51,12 +51,12 @@ std::string Render(const Spec& spec, const FormatArg* arg) {
   const std::int64_t value = std::get<std::int64_t>(*arg);
   char buffer[512];
   if (c == 'd' || c == 'i' || c == 's' || c == 'S') {
-    conversion_spec += "lld";
-    std::snprintf(buffer, sizeof buffer, conversion_spec.c_str(), static_cast<long long>(value));
+    printf_directive += "lld";
+    std::snprintf(buffer, sizeof buffer, printf_directive.c_str(), static_cast<long long>(value));
   } else if (c == 'u' || c == 'o' || c == 'x' || c == 'X') {
-    conversion_spec += "ll";
-    conversion_spec += c;
-    std::snprintf(buffer, sizeof buffer, conversion_spec.c_str(),
+    printf_directive += "ll";
+    printf_directive += c;
+    std::snprintf(buffer, sizeof buffer, printf_directive.c_str(),
                   static_cast<unsigned long long>(value));
   } else if (c == 'c') {
     std::string ch;
@@ -79,14 +79,14 @@ std::string Render(const Spec& spec, const FormatArg* arg) {
         ch += static_cast<char>(0x80 | (u & 0x3F));
       }
     }
-    Spec as_text = spec;
+    Directive as_text = directive;
     as_text.precision = -1;
     as_text.conversion = 's';
     const FormatArg text_arg{ch};
     return Render(as_text, &text_arg);
   } else {  // f F e E g G
-    conversion_spec += c;
-    std::snprintf(buffer, sizeof buffer, conversion_spec.c_str(), static_cast<double>(value));
+    printf_directive += c;
+    std::snprintf(buffer, sizeof buffer, printf_directive.c_str(), static_cast<double>(value));
   }
   return buffer;
 }
@@ -127,29 +127,29 @@ std::string FormatText(std::string_view format, std::span<const FormatArg> args,
       ++i;
       continue;
     }
-    Spec spec;
+    Directive directive;
     while (i < format.size() && std::string_view("-+ #0").find(format[i]) != std::string_view::npos) {
-      if (spec.flags.find(format[i]) == std::string::npos) spec.flags += format[i];
+      if (directive.flags.find(format[i]) == std::string::npos) directive.flags += format[i];
       ++i;
     }
     if (i < format.size() && format[i] == '*') {
       ++i;
-      spec.width = take_int();
-      if (spec.width < 0) {  // a negative '*' width means left-justified
-        spec.flags += '-';
-        spec.width = -spec.width;
+      directive.width = take_int();
+      if (directive.width < 0) {  // a negative '*' width means left-justified
+        directive.flags += '-';
+        directive.width = -directive.width;
       }
     } else if (i < format.size() && IsDigit(format[i])) {
-      spec.width = ReadNumber(format, i, kNumberCap);
+      directive.width = ReadNumber(format, i, kNumberCap);
     }
     if (i < format.size() && format[i] == '.') {
       ++i;
       if (i < format.size() && format[i] == '*') {
         ++i;
-        spec.precision = take_int();
-        if (spec.precision < 0) spec.precision = -1;
+        directive.precision = take_int();
+        if (directive.precision < 0) directive.precision = -1;
       } else {
-        spec.precision = ReadNumber(format, i, kNumberCap);
+        directive.precision = ReadNumber(format, i, kNumberCap);
       }
     }
     if (format.substr(i).starts_with("I64")) {
@@ -158,13 +158,13 @@ std::string FormatText(std::string_view format, std::span<const FormatArg> args,
       while (i < format.size() && std::string_view("hlLzjtq").find(format[i]) != std::string_view::npos) ++i;
     }
     if (i >= format.size()) break;  // a format cut short prints nothing more
-    spec.conversion = format[i++];
-    if (std::string_view("diuoxXcsSfFeEgG").find(spec.conversion) == std::string_view::npos) {
+    directive.conversion = format[i++];
+    if (std::string_view("diuoxXcsSfFeEgG").find(directive.conversion) == std::string_view::npos) {
       // Unknown conversion: show it as it stands.
       out.append(format.substr(percent, i - percent));
       continue;
     }
-    out += Render(spec, take());
+    out += Render(directive, take());
     if (out.size() > max_chars * 4) break;  // already well past the limit
   }
   return std::string(TruncateUtf8Chars(out, max_chars));
