@@ -1,10 +1,10 @@
 # Warnings for every target of ours; errors in CI.
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow)
-# GCC 12 reports out-of-bounds memcpy inside std::vector::insert at -O2 where there is
+# GCC 12 reports out-of-bounds or over-reading memcpy inside std::vector::insert at -O2 where there is
 # none (a known false positive of that release); which call sites it flags changes with inlining, so sanitizer
 # builds trip over new ones. ASan checks real bounds when the tests run.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  add_compile_options(-Wno-array-bounds)
+  add_compile_options(-Wno-array-bounds -Wno-stringop-overread -Wno-stringop-overflow)
 endif()
 if(ORVANE_WERROR)
   add_compile_options(-Werror)

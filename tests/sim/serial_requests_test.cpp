@@ -114,8 +114,8 @@ TEST_F(SerialRequests, JunkAndDamagedFramesAreSkippedUntilAValidRequest) {
   Bytes bad_sum = kReadAll;
   bad_sum[4] ^= 0x01;
   Bytes line{0x00, 0x55, 0xF1, 0xDC, 0x07};  // noise, then a start byte with a wrong preamble
-  line.insert(line.end(), bad_sum.begin(), bad_sum.end());
-  line.insert(line.end(), kRunCommand1.begin(), kRunCommand1.begin() + 3);
+  for (std::uint8_t byte : bad_sum) line.push_back(byte);
+  for (std::size_t i = 0; i < 3; ++i) line.push_back(kRunCommand1[i]);
   ASSERT_TRUE(client_->Write(line));
   EXPECT_TRUE(client_->ReadFor(milliseconds(100)).empty());
   // The rest of the run-command completes the frame split across two writes.
