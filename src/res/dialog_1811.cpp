@@ -10,12 +10,6 @@ namespace {
 
 using K = ControlKind;
 
-struct RowText {
-  const char* label;
-  const char* label_key;
-  const char* button_key;
-};
-
 constexpr RowText kRows[kProjRsRowCount] = {
     {"전원 켜기 :", "IDC_PROJRS_STATIC_PON", "IDC_PROJRS_BUTTON_PON"},
     {"전원 끄기 :", "IDC_PROJRS_STATIC_POFF", "IDC_PROJRS_BUTTON_POFF"},

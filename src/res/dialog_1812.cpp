@@ -10,12 +10,6 @@ namespace {
 
 using K = ControlKind;
 
-struct RowText {
-  const char* label;
-  const char* label_key;
-  const char* button_key;
-};
-
 constexpr RowText kRows[kProjPlRowCount] = {
     {"전원 켜기 :", "IDC_PROJPL_STATIC_PON", "IDC_PROJPL_BUTTON_PON"},
     {"전원 끄기 :", "IDC_PROJPL_STATIC_POFF", "IDC_PROJPL_BUTTON_POFF"},

@@ -24,4 +24,12 @@ inline constexpr std::uint32_t kNumberEditStyle = kDigitsOnly | kAutoHScroll | k
 // Up-down bound to the edit before it, drawn inside that edit's right edge.
 inline constexpr std::uint32_t kSpinStyle = kAlignRight | kSetBuddyInt | kArrowKeys | kAutoBuddy;
 
+// A command row's label with its language key, and the key of its "▶" button; the
+// RS-232 and PJLink pages share the row layout.
+struct RowText {
+  const char* label;
+  const char* label_key;
+  const char* button_key;
+};
+
 }  // namespace ui::dialogs

@@ -10,22 +10,12 @@
 #include <QRawFont>
 #include <QTextLayout>
 
+#include "support/font_faces.h"
 #include "ui/app_fonts.h"
 #include "ui/control_template.h"
 #include "ui/template_dialog.h"
 
 namespace {
-
-// The families of the faces that actually draw the text.
-QStringList FacesDrawing(const QString& text, const QFont& font) {
-  QTextLayout layout(text, font);
-  layout.beginLayout();
-  layout.createLine();
-  layout.endLayout();
-  QStringList faces;
-  for (const QGlyphRun& run : layout.glyphRuns()) faces << run.rawFont().familyName();
-  return faces;
-}
 
 TEST(FontsTest, KoreanTextIsDrawnWithTheBuiltInFace) {
   const QString family = ui::RegisterEmbeddedFonts();
@@ -38,7 +28,7 @@ TEST(FontsTest, KoreanTextIsDrawnWithTheBuiltInFace) {
   ui::TemplateDialog page(dialog);
   const QFont font = page.Control(1)->font();
   EXPECT_EQ(QFontInfo(font).family(), family);
-  const QStringList faces = FacesDrawing(page.GetText(1), font);
+  const QStringList faces = testing_support::FacesDrawing(page.GetText(1), font);
   ASSERT_FALSE(faces.isEmpty());
   for (const QString& face : faces) EXPECT_EQ(face, family);
 

@@ -25,6 +25,7 @@
 #include "res/ids_projector_pjlink.h"
 #include "res/ids_projector_rs232.h"
 #include "res/ids_update_page.h"
+#include "support/font_faces.h"
 #include "ui/app_fonts.h"
 #include "ui/bitmaps.h"
 #include "ui/control_template.h"
@@ -361,17 +362,6 @@ TEST(DialogTemplates, TextsAreValidUtf8) {
   }
 }
 
-// The families of the faces that actually draw a text in a font.
-QStringList FacesDrawing(const QString& text, const QFont& font) {
-  QTextLayout layout(text, font);
-  layout.beginLayout();
-  layout.createLine();
-  layout.endLayout();
-  QStringList faces;
-  for (const QGlyphRun& run : layout.glyphRuns()) faces << run.rawFont().familyName();
-  return faces;
-}
-
 // Every default text and list entry, symbols such as "▶" and "~" included, is drawn by the
 // dialog face itself: a character missing from it would show in some fallback face.
 TEST(DialogTemplates, DefaultTextsAreDrawnWithTheDialogFace) {
@@ -386,7 +376,7 @@ TEST(DialogTemplates, DefaultTextsAreDrawnWithTheDialogFace) {
       ASSERT_NE(widget, nullptr) << c.id;
       for (const char* s : {c.text, c.items}) {
         if (*s == '\0') continue;
-        for (const QString& face : FacesDrawing(QString::fromUtf8(s), widget->font()))
+        for (const QString& face : testing_support::FacesDrawing(QString::fromUtf8(s), widget->font()))
           EXPECT_EQ(face.toStdString(), family.toStdString()) << c.id << " \"" << s << "\"";
       }
     }
