@@ -22,7 +22,7 @@
 
 #include "network/COrvaneSock.h"
 #include "platform/message_target.h"
-#include "protocol/COrvaneProc.h"
+#include "proxy/COrvaneProc.h"
 #include "protocol/orvane_messages.h"
 #include "sim/simulator.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/message_target.h"
-#include "protocol/COrvaneProc.h"
+#include "proxy/COrvaneProc.h"
 #include "protocol/frame.h"
 #include "protocol/orvane_messages.h"
 #include "serial/COrvaneComm.h"

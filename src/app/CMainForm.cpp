@@ -13,7 +13,7 @@
 #include "pages/page_language.h"
 #include "platform/language_texts.h"
 #include "platform/options.h"
-#include "protocol/COrvaneProc.h"
+#include "proxy/COrvaneProc.h"
 #include "protocol/frame.h"
 #include "protocol/orvane_messages.h"
 #include "protocol/settings_image.h"

@@ -4,7 +4,7 @@
 
 #include "pages/command_text.h"
 #include "pages/page_language.h"
-#include "protocol/COrvaneProc.h"
+#include "proxy/COrvaneProc.h"
 #include "protocol/settings_image.h"
 #include "res/dialog_ids.h"
 #include "res/ids_projector_rs232.h"

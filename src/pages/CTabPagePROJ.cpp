@@ -5,7 +5,7 @@
 #include "pages/image_fields.h"
 #include "pages/page_language.h"
 #include "pages/page_style.h"
-#include "protocol/COrvaneProc.h"
+#include "proxy/COrvaneProc.h"
 #include "protocol/settings_image.h"
 #include "res/dialog_ids.h"
 #include "res/ids_projector_page.h"

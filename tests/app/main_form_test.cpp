@@ -21,7 +21,7 @@
 #include "platform/ini_file.h"
 #include "platform/language_texts.h"
 #include "platform/options.h"
-#include "protocol/COrvaneProc.h"
+#include "proxy/COrvaneProc.h"
 #include "registry/registry_store.h"
 #include "res/ids_main_form.h"
 #include "res/ids_network_page.h"

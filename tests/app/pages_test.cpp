@@ -12,7 +12,7 @@
 #include "pages/CTabPageUPDATE.h"
 #include "pages/command_text.h"
 #include "platform/language_texts.h"
-#include "protocol/COrvaneProc.h"
+#include "proxy/COrvaneProc.h"
 #include "protocol/settings_image.h"
 #include "res/ids_basic_page.h"
 #include "res/ids_network_page.h"

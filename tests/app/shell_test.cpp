@@ -13,7 +13,7 @@
 #include "app/save_tabs_options.h"
 #include "app/tab_snapshots.h"
 #include "platform/options.h"
-#include "protocol/COrvaneProc.h"
+#include "proxy/COrvaneProc.h"
 #include "sim/simulator.h"
 #include "support/qt_wait.h"
 

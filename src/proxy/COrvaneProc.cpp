@@ -1,4 +1,4 @@
-#include "protocol/COrvaneProc.h"
+#include "proxy/COrvaneProc.h"
 
 #include <cstring>
 
