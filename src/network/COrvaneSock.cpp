@@ -11,6 +11,8 @@
 #include "platform/trace.h"
 #include "protocol/frame.h"
 
+static_assert(network::CWinSockWrapper::kReceiveSize == network::kLargestDatagram);
+
 namespace {
 platform::TraceChannel trace;
 

@@ -60,7 +60,8 @@ std::optional<Request> BuildImageRange(const ControllerMemory& memory, int offse
   if (base < 0) return std::nullopt;
   const ImageBlock* block = BlockOfOffset(block_offset);
   const int block_end = block->first_offset + block->size;
-  if (offset < block_offset || offset > block_end ||
+  // Even an empty run must start inside its block: its address would name another one.
+  if (offset < block_offset || offset >= block_end ||
       count > static_cast<std::size_t>(block_end - offset)) {
     return std::nullopt;
   }
