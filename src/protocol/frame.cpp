@@ -69,6 +69,15 @@ std::optional<Request> BuildImageRange(const ControllerMemory& memory, int offse
   return BuildBlockWrite(address, memory.image + offset, count, wait_ms);
 }
 
+std::optional<WriteTarget> BlockWriteTarget(const std::uint8_t* frame, std::size_t n) {
+  constexpr std::size_t kHeader = 8;  // start, mark, version, command, address, count
+  if (frame == nullptr || n < kHeader + 2 || frame[0] != kFrameStart || frame[3] != kCommandBlockWrite) {
+    return std::nullopt;
+  }
+  return WriteTarget{static_cast<std::uint16_t>(frame[4] | frame[5] << 8),
+                     static_cast<std::uint16_t>(frame[6] | frame[7] << 8)};
+}
+
 int SendRequest(FrameSender* sender, const Request& request) {
   if (sender == nullptr) return 0;
   return sender->SendFrame(request.frame.data(), request.frame.size(), request.wait_ms,
