@@ -161,8 +161,9 @@ TEST_F(SerialPortTest, QueuedRequestWaitsForThePreviousReply) {
   EXPECT_EQ(port_.AwaitedCode(), 0x14u);
 
   EXPECT_TRUE(port_.AcknowledgeReply(0x14));
-  EXPECT_EQ(port_.AwaitedCode(), 0u);
+  // The released queue sends the next request at once, which now waits in its turn.
   EXPECT_EQ(pty_.Receive(2, 2s), (Bytes{0xB1, 0xB2}));
+  EXPECT_EQ(port_.AwaitedCode(), 0x15u);
   EXPECT_TRUE(port_.AcknowledgeReply(0x15));
   WaitUntil([] { return false; }, 50ms);
   EXPECT_EQ(Count(CSerialPort::RxTimeoutMessage()), 0);
