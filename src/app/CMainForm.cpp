@@ -9,7 +9,7 @@
 #include "pages/CTabPageEXT485.h"
 #include "pages/CTabPageNETWORK.h"
 #include "pages/CTabPagePROJ.h"
-#include "pages/CTabPageUPDATE.h"
+#include "firmware/CTabPageUPDATE.h"
 #include "pages/page_language.h"
 #include "platform/language_texts.h"
 #include "platform/options.h"

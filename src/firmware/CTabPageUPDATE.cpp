@@ -1,4 +1,4 @@
-#include "pages/CTabPageUPDATE.h"
+#include "firmware/CTabPageUPDATE.h"
 
 #include "pages/CProgTextCtrl.h"
 #include "pages/page_language.h"
