@@ -9,7 +9,7 @@
 #include "pages/CTabPageDEF.h"
 #include "pages/CTabPageNETWORK.h"
 #include "pages/CTabPagePROJ.h"
-#include "pages/CTabPageUPDATE.h"
+#include "firmware/CTabPageUPDATE.h"
 #include "pages/command_text.h"
 #include "platform/language_texts.h"
 #include "proxy/COrvaneProc.h"
