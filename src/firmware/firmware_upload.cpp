@@ -27,7 +27,7 @@ UploadState FirmwareUpload::OnByte(std::uint8_t byte) {
   }
   const std::span<const std::uint8_t> record = file_.Record();
   if (byte != kAcknowledge && progress_.records_written > 0) ++progress_.resends;
-  std::this_thread::sleep_for(kRecordPause);
+  if (record_pause_.count() > 0) std::this_thread::sleep_for(record_pause_);
   const auto size = static_cast<std::uint32_t>(record.size());
   const std::uint32_t written = write_(record.data(), size);
   progress_.line_bytes += written;

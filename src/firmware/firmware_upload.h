@@ -72,6 +72,8 @@ class FirmwareUpload {
   UploadState OnWatchdogTick();
   // Ends a running upload from outside with the given reason (kStopped normally).
   void Stop(UploadState reason = UploadState::kStopped);
+  // The pause before each record (kRecordPause); 0 for tools that feed it without a line.
+  void SetRecordPause(std::chrono::milliseconds pause) { record_pause_ = pause; }
 
   UploadState State() const { return state_; }
   bool Running() const { return state_ == UploadState::kRunning; }
@@ -87,6 +89,7 @@ class FirmwareUpload {
   ByteWriter write_;
   UploadState state_ = UploadState::kIdle;
   int watchdog_ = 0;
+  std::chrono::milliseconds record_pause_ = kRecordPause;
   UploadProgress progress_;
 };
 

@@ -34,6 +34,8 @@ struct FileCase {
   std::uint32_t size;  // records' bytes when valid
 };
 
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
 class FirmwareFileValidity : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(FirmwareFileValidity, IsTakenOrRefusedAsAWhole) {
@@ -56,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"Empty", {}, false, 0},
                       // The last length byte is the trailer itself: its record can't fit.
                       FileCase{"LengthByteIsTheTrailer", {0x00, 0xDC}, false, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(FirmwareFile, HandsOutRecordsResendsAtMostFourTimesAndEndsPastTheLast) {
   CAtmegaFw fw;

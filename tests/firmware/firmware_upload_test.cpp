@@ -42,6 +42,8 @@ struct ExchangeCase {
   UploadState end;
 };
 
+void PrintTo(const ExchangeCase& c, std::ostream* os) { *os << c.name; }
+
 class UploadExchange : public ::testing::TestWithParam<ExchangeCase> {};
 
 TEST_P(UploadExchange, WritesOneRecordPerAnswerAndEndsAsTheAnswersSay) {
@@ -75,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {0x11, 0x11, 0x15, 0x15, 0x15, 0x15, 0x15},
                      {kR1, kR2, kR2, kR2, kR2, kR2},
                      UploadState::kTooManyResends}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(FirmwareUpload, TrailerOnlyFileCompletesOnTheFirstAnswer) {
   CAtmegaFw fw;

@@ -127,6 +127,8 @@ struct UploadCase {
   bool completes;
 };
 
+void PrintTo(const UploadCase& c, std::ostream* os) { *os << c.name; }
+
 sim::Faults NakRecord(int record, int times, std::uint8_t byte = 0x00) {
   sim::Faults f;
   f.boot_nak_record = record;
@@ -181,7 +183,8 @@ TEST_P(UploadThroughTheForm, SendsTheRecordsTheBootLoaderAsksForAndTellsHowItEnd
   EXPECT_EQ(Received(), expected);
   EXPECT_EQ(controller_.GetStats().Count(sim::Request::kBootStart), 1);
   EXPECT_TRUE(form_->IsEnabled(IDC_BUTTON_CONNECT));
-  EXPECT_TRUE(form_->Tabs()->tabBar()->isEnabled());
+  // Enabled as far as the upload goes (a disconnect greys the whole tab control).
+  EXPECT_TRUE(form_->Tabs()->tabBar()->isEnabledTo(form_->Tabs()));
 
   if (c.completes) {
     EXPECT_EQ(boxes_[0].caption, Caption("IDS_FWMSG_UPLOAD_COMPLETED"));
@@ -215,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         UploadCase{"TwoAnswersArriveTogether", TwoAnswersAtOnce(), {0, 1, 2}, true},
         UploadCase{"SilentAfterTheFirstRecord", SilentFrom(1), {0, 1}, false},
         UploadCase{"SilentAfterTheStartCommand", Silent(), {}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(UpdatePageTest, ProgressShowsBytesOfTheTotalOnTheStatusLine) {
   ConnectSerial();
