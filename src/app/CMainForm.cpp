@@ -5,12 +5,12 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "firmware/CTabPageUPDATE.h"
 #include "network/COrvaneSock.h"
 #include "pages/CTabPageDEF.h"
 #include "pages/CTabPageEXT485.h"
 #include "pages/CTabPageNETWORK.h"
 #include "pages/CTabPagePROJ.h"
-#include "firmware/CTabPageUPDATE.h"
 #include "pages/page_language.h"
 #include "platform/language_texts.h"
 #include "platform/options.h"
