@@ -1,16 +1,17 @@
 #include "app/CMainForm.h"
 
 #include <QLabel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
 #include "app/link_notices.h"
+#include "firmware/CTabPageUPDATE.h"
 #include "network/COrvaneSock.h"
 #include "pages/CTabPageDEF.h"
 #include "pages/CTabPageEXT485.h"
 #include "pages/CTabPageNETWORK.h"
 #include "pages/CTabPagePROJ.h"
-#include "pages/CTabPageUPDATE.h"
 #include "pages/page_language.h"
 #include "platform/language_texts.h"
 #include "platform/options.h"
@@ -65,6 +66,14 @@ CMainForm::CMainForm(std::filesystem::path module_folder, QWidget* parent)
     tabs_->addTab(page, QString());
   }
   tabs_->setGeometry(Control(IDC_TAB_PLACEHOLDER)->geometry());
+  // While the update page uploads, the form's own controls are out of the user's reach.
+  connect(update_, &CTabPageUPDATE::UploadModeChanged, this, [this](bool on) {
+    for (int id : {IDC_BUTTON_CONNECT, IDC_BUTTON_FACTORYRESET, IDC_COMBO_LANGUAGE}) Enable(id, !on);
+    tabs_->tabBar()->setEnabled(!on);
+  });
+  connect(update_, &CTabPageUPDATE::DisconnectRequested, this,
+          [this] { OnCommand(IDC_BUTTON_CONNECT, ui::BN_CLICKED); });
+  connect(update_, &CTabPageUPDATE::StatusText, this, [this](const QString& text) { SetStatus(text); });
 
   FillLanguageList();
 
@@ -89,6 +98,16 @@ QString CMainForm::StatusText() const { return GetText(IDC_STATUS_TEXT); }
 
 platform::LResult CMainForm::OnMessage(platform::MessageId message, platform::WParam w, platform::LParam l) {
   COrvaneProc& proxy = TheOrvaneProc();
+  // During an upload every received byte is the boot loader's: each goes to the update
+  // page on its own and in order, however many arrived together.
+  if (message == CSerialPort::RxDataMessage() && update_->UploadMode()) {
+    if (COrvaneComm* serial = proxy.SerialLink(); serial && w == static_cast<platform::WParam>(serial->PortNumber())) {
+      std::uint8_t byte = 0;
+      while (serial->ReceiveBuffer().Take(&byte, 1) == 1)
+        update_->Handle().Post(CTabPageUPDATE::RxDataMessage(), 0, byte);
+    }
+    return 0;
+  }
   if (proxy.DispatchLinkMessage(message, w, l)) return 0;
   if (message == protocol::OrvaneRxDataMessage()) {
     OnOrvaneRxData(static_cast<int>(w));
@@ -221,7 +240,7 @@ void CMainForm::OnConnection() {
   COrvaneProc& proxy = TheOrvaneProc();
   proxy.SetConnected(1);
   if (COrvaneComm* serial = proxy.SerialLink()) serial->StopSearch();
-  update_->ShowFirmwareVersion();
+  update_->UpdateFromImage();
   network_->FillOnConnection();
   projector_->UpdateFromImage();
   basic_->UpdateFromImage();
@@ -294,6 +313,7 @@ void CMainForm::RestartSearchAfterFactoryReset() {
 // ---- The serial port on Linux -------------------------------------------------------
 
 void CMainForm::OnPortLost(int port) {
+  update_->OnPortLost();
   COrvaneProc& proxy = TheOrvaneProc();
   COrvaneComm* serial = proxy.SerialLink();
   // A port lost while the search tries it times out like any silent port.

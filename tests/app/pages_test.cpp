@@ -4,12 +4,12 @@
 #include <QLabel>
 #include <cstring>
 
+#include "firmware/CTabPageUPDATE.h"
 #include "pages/CSubPROJ1.h"
 #include "pages/CSubPROJ2.h"
 #include "pages/CTabPageDEF.h"
 #include "pages/CTabPageNETWORK.h"
 #include "pages/CTabPagePROJ.h"
-#include "pages/CTabPageUPDATE.h"
 #include "pages/command_text.h"
 #include "platform/language_texts.h"
 #include "proxy/COrvaneProc.h"

@@ -1,14 +1,16 @@
 #include "sim/boot_loader.h"
 
+#include <algorithm>
+
 namespace sim {
 
-std::uint8_t BootLoader::Enter(Clock::time_point now) {
+Bytes BootLoader::Enter(const Faults& faults, Clock::time_point now) {
   active_ = true;
   record_.clear();
   index_ = 0;
   naks_sent_ = 0;
   last_byte_ = now;
-  return kBootAck;
+  return Bytes(static_cast<std::size_t>(std::max(faults.boot_start_answers, 1)), kBootAck);
 }
 
 void BootLoader::Leave() {
@@ -32,6 +34,7 @@ std::optional<std::uint8_t> BootLoader::Feed(std::uint8_t byte, const Faults& fa
     ++index_;
     return std::nullopt;
   }
+  if (faults.boot_nak_all) return faults.boot_nak_byte;
   if (index_ == faults.boot_nak_record && naks_sent_ < faults.boot_nak_times) {
     ++naks_sent_;  // the sender resends the same record
     return faults.boot_nak_byte;

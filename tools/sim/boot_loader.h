@@ -14,8 +14,9 @@ class BootLoader {
  public:
   bool active() const { return active_; }
 
-  // Enters the boot loader; returns the byte that invites the first record.
-  std::uint8_t Enter(Clock::time_point now);
+  // Enters the boot loader; returns the bytes that invite the first record (one 0x11,
+  // or faults.boot_start_answers of them).
+  Bytes Enter(const Faults& faults, Clock::time_point now);
   void Leave();
 
   // Feeds one byte; when it completes a record, the record is appended to records and

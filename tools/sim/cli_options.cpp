@@ -89,6 +89,10 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
         f.boot_nak_times = static_cast<int>(Number(n, 0, 1000));
       } else if (a == "--boot-silent-from") {
         f.boot_silent_from = static_cast<int>(Number(value(), 0, 1000000));
+      } else if (a == "--boot-nak-all") {
+        f.boot_nak_all = true;
+      } else if (a == "--boot-start-answers") {
+        f.boot_start_answers = static_cast<int>(Number(value(), 1, 64));
       } else {
         throw std::invalid_argument("unknown option " + a);
       }
@@ -130,6 +134,8 @@ std::string CliHelp() {
              "  --baud N                 throttle the pty to N baud, 8-N-1, both directions\n"
              "  --boot-nak K[:N]         boot loader answers record K (0-based) with 0x15 N times\n"
              "  --boot-silent-from K     boot loader answers no record from K on\n"
+             "  --boot-nak-all           boot loader answers every record with 0x15\n"
+             "  --boot-start-answers N   boot loader answers the start command with N 0x11 at once\n"
              "\n"
              "Replies: read-all 'C' (467 bytes); block write 'T' in the form\n"
              "  F1 DC 02 54 <address u16> 05 00 <status> <checksum> F2  (11 bytes; the u16 in\n"

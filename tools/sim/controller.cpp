@@ -116,7 +116,7 @@ std::vector<Reply> Controller::FeedSerial(const std::uint8_t* p, std::size_t n,
       }
       if (k < 4) break;
       Note(Request::kBootStart, Via::kPty, now, head, 4);
-      replies.push_back({Bytes{boot_.Enter(now)}, false});
+      replies.push_back({boot_.Enter(faults, now), false});
       stats.in_boot_loader = true;
       pos += 4;
       // Whatever follows the start command already belongs to the first record.

@@ -82,6 +82,11 @@ struct Faults {
   std::uint8_t boot_nak_byte = 0x15;
   // Boot loader: records from this index on are kept but never answered.
   int boot_silent_from = -1;
+  // Boot loader: every record is answered with boot_nak_byte (kept, never acknowledged).
+  bool boot_nak_all = false;
+  // Boot loader: the start command is answered with this many 0x11 bytes in one write, so
+  // the sender gets two or more answers at once (and runs that many records ahead).
+  int boot_start_answers = 1;
 };
 
 }  // namespace sim

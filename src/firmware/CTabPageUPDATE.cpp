@@ -1,0 +1,249 @@
+#include "firmware/CTabPageUPDATE.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "pages/CProgTextCtrl.h"
+#include "pages/page_language.h"
+#include "pages/page_style.h"
+#include "platform/language_texts.h"
+#include "proxy/COrvaneProc.h"
+#include "protocol/settings_image.h"
+#include "registry/registry_func.h"
+#include "res/dialog_ids.h"
+#include "res/ids_update_page.h"
+#include "serial/COrvaneComm.h"
+#include "ui/app_fonts.h"
+#include "ui/file_dialog.h"
+#include "ui/message_box.h"
+
+namespace {
+
+constexpr char kProductName[] = "ORVANE CONTROLLER";
+const QColor kStepColor{150, 49, 0};
+// The path edit holds at most this many characters when it is read back.
+constexpr int kMaxPathChars = 1024;
+
+QWidget* MakeProgress(const ui::ControlTemplate& control, QWidget* parent) {
+  if (control.kind != ui::ControlKind::kProgressText) return nullptr;
+  return new CProgTextCtrl(parent);
+}
+
+QString Text(std::string_view key) { return pages::LanguageText(key); }
+
+// A language message: the part after the last line break is the caption.
+int ShowMessage(QWidget* parent, std::string_view key, unsigned icon) {
+  const auto& texts = platform::CurrentLanguage();
+  return ui::MessageBox(parent, QString::fromStdString(texts.GetMessagePart(key)),
+                        QString::fromStdString(texts.GetCaptionPart(key)), ui::MB_OK | icon);
+}
+
+QString RememberedFolder() {
+  CRegistryFunc registry(1);
+  std::string folder;
+  if (registry.Open(platform::kLanguageRegistryKey)) registry.ReadString(CTabPageUPDATE::kFolderValue, folder);
+  registry.Close();
+  const QString path = QString::fromStdString(folder);
+  return !path.isEmpty() && QFileInfo(path).isDir() ? path : QDir::homePath();
+}
+
+void RememberFolder(const QString& folder) {
+  CRegistryFunc registry(0);
+  if (registry.Create(platform::kLanguageRegistryKey)) {
+    registry.WriteString(CTabPageUPDATE::kFolderValue, folder.toStdString());
+    registry.Flush();
+  }
+  registry.Close();
+}
+
+}  // namespace
+
+platform::MessageId CTabPageUPDATE::RxDataMessage() {
+  static const platform::MessageId id = platform::RegisterWindowMessage("RWM_ATMEGAFW__RXDATA");
+  return id;
+}
+
+CTabPageUPDATE::CTabPageUPDATE(QWidget* parent)
+    : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_UPDATE_PAGE), parent, MakeProgress),
+      target_([this](platform::MessageId m, platform::WParam w, platform::LParam l) { return OnMessage(m, w, l); }) {
+  pages::StyleHeader(*this, IDC_PAGEUPDATE_HEADER);
+  pages::SetTextColors(*this, {IDC_FIRMWARE_STATIC_INFO1, IDC_FIRMWARE_STATIC_UPDATE1}, pages::kGroupTitleColor);
+  SetTextColor(IDC_FIRMWARE_STATIC_INFO2, pages::kNoteColor);
+  pages::SetTextColors(*this, {IDC_FIRMWARE_STATIC_UPDATE2, IDC_FIRMWARE_STATIC_UPDATE3}, kStepColor);
+  UpdateFromImage();
+}
+
+CTabPageUPDATE::~CTabPageUPDATE() = default;
+
+CProgTextCtrl* CTabPageUPDATE::Progress() const { return ControlAs<CProgTextCtrl>(IDC_FIRMWARE_PROGRESS); }
+
+void CTabPageUPDATE::UpdateFromImage() {
+  ShowFirmwareVersion();
+  Finish();
+}
+
+void CTabPageUPDATE::ApplyLanguage() {
+  pages::ApplyTemplateTexts(*this);
+  ShowFirmwareVersion();
+}
+
+void CTabPageUPDATE::ShowFirmwareVersion() {
+  COrvaneProc& proxy = TheOrvaneProc();
+  if (!proxy.IsConnected()) {
+    SetText(IDC_FIRMWARE_STATIC_INFO2, QString());
+    return;
+  }
+  const std::uint8_t* version = proxy.Info() + protocol::kInfoFirmwareVersion;
+  const std::string line = platform::CurrentLanguage().GetFormattedText(
+      "IDC_FIRMWARE_STATIC_INFO2", {std::string(kProductName), std::int64_t{version[0]}, std::int64_t{version[1]},
+                                    std::int64_t{version[2]}, std::int64_t{version[3]}});
+  SetText(IDC_FIRMWARE_STATIC_INFO2, QString::fromStdString(line));
+}
+
+std::uint32_t CTabPageUPDATE::LoadAndShow(const QString& path) {
+  CProgTextCtrl* progress = Progress();
+  const bool valid = !path.isEmpty() && file_.Load(std::filesystem::path(path.toStdString()));
+  if (valid) {
+    progress->SetMinimum(0);
+    progress->SetMaximum(static_cast<int>(file_.Size() / 100));
+    progress->SetPos(0);
+    progress->SetOverlayText(Text("IDC_PROGRESS_FWPROC1"));
+  } else {
+    progress->SetPos(0);
+    progress->SetOverlayText(QString());
+  }
+  progress->repaint();
+  SetText(IDC_FIRMWARE_EDIT_PATH, valid ? path : QString());
+  Enable(IDC_FIRMWARE_BUTTON_START, valid);
+  EnableFileControls(true);
+  progress->SetTextFont(ui::BoldFont());
+  return valid ? file_.Size() : 0;
+}
+
+void CTabPageUPDATE::EnableFileControls(bool enable) {
+  Enable(IDC_FIRMWARE_EDIT_PATH, enable);
+  Enable(IDC_FIRMWARE_BUTTON_BROWSE, enable);
+}
+
+void CTabPageUPDATE::OnCommand(int id, ui::Notification code) {
+  if (code != ui::BN_CLICKED) return;
+  if (id == IDC_FIRMWARE_BUTTON_BROWSE) {
+    OnBrowse();
+  } else if (id == IDC_FIRMWARE_BUTTON_START) {
+    OnUpgrade();
+  }
+}
+
+void CTabPageUPDATE::OnBrowse() {
+  const auto& texts = platform::CurrentLanguage();
+  ui::FileDialogOptions options;
+  // "desc|*.bin|\n.bin": the filter before the line break, the default extension after it.
+  options.filter = QString::fromStdString(texts.GetMessagePart("IDS_FILTER_FWFILE"));
+  options.default_extension = QString::fromStdString(texts.GetCaptionPart("IDS_FILTER_FWFILE"));
+  options.initial_folder = RememberedFolder();
+  const QString path = ui::GetOpenFileName(this, options);
+  if (path.isEmpty()) return;
+  RememberFolder(QFileInfo(path).absolutePath());
+  LoadAndShow(path);
+  // A file of the trailer alone is valid with size 0, so the loaded state decides.
+  if (!file_.IsLoaded()) ShowMessage(this, "IDS_FWMSG_FILE_ERROR", ui::MB_ICONERROR);
+}
+
+void CTabPageUPDATE::OnUpgrade() {
+  if (upload_mode_ || !file_.IsLoaded()) return;
+  if (before_upload_ && !before_upload_()) return;
+  COrvaneComm* serial = TheOrvaneProc().SerialLink();
+  if (serial == nullptr) {
+    Finish();
+    return;
+  }
+  upload_ = std::make_unique<firmware::FirmwareUpload>(
+      file_, [](const std::uint8_t* bytes, std::uint32_t n) -> std::uint32_t {
+        // Looked up at each write: the link may be gone by the time a byte arrives.
+        COrvaneComm* link = TheOrvaneProc().SerialLink();
+        return link ? link->Write(bytes, n) : 0;
+      });
+  if (upload_->Start() != firmware::UploadState::kRunning) {
+    Finish();
+    ShowMessage(this, "IDS_FWMSG_UPLOAD_STOPPED", ui::MB_ICONWARNING);
+    return;
+  }
+  upload_mode_ = 1;
+  started_ = std::chrono::steady_clock::now();
+  last_status_ = {};
+  SetTimer(kWatchdogTimerId, static_cast<int>(watchdog_period_.count()));
+  Progress()->SetWindowText(Text("IDC_PROGRESS_FWPROC2"));
+  EnableFileControls(false);
+  Enable(IDC_FIRMWARE_BUTTON_START, false);
+  emit UploadModeChanged(true);
+}
+
+platform::LResult CTabPageUPDATE::OnMessage(platform::MessageId message, platform::WParam /*w*/,
+                                            platform::LParam l) {
+  if (message == RxDataMessage()) OnBootLoaderByte(static_cast<std::uint8_t>(l));
+  return 0;
+}
+
+void CTabPageUPDATE::OnBootLoaderByte(std::uint8_t byte) {
+  if (!upload_mode_ || !upload_) return;
+  AfterStep(upload_->OnByte(byte));
+}
+
+void CTabPageUPDATE::OnTimer(int id) {
+  if (id != kWatchdogTimerId) return;
+  if (!upload_mode_ || !upload_) {
+    KillTimer(kWatchdogTimerId);
+    return;
+  }
+  AfterStep(upload_->OnWatchdogTick());
+}
+
+void CTabPageUPDATE::OnPortLost() {
+  if (!upload_mode_ || !upload_) return;
+  upload_->Stop();
+  AfterStep(upload_->State());
+}
+
+void CTabPageUPDATE::AfterStep(firmware::UploadState state) {
+  if (state == firmware::UploadState::kRunning) {
+    ShowProgress();
+    return;
+  }
+  KillTimer(kWatchdogTimerId);
+  Finish();
+  emit StatusText(QString());
+  if (state == firmware::UploadState::kCompleted) {
+    emit DisconnectRequested();
+    ShowMessage(this, "IDS_FWMSG_UPLOAD_COMPLETED", ui::MB_ICONINFORMATION);
+  } else {
+    // Never silent: the controller now waits in its boot loader for a new upload.
+    ShowMessage(this, "IDS_FWMSG_UPLOAD_STOPPED", ui::MB_ICONWARNING);
+  }
+}
+
+void CTabPageUPDATE::ShowProgress() {
+  const firmware::UploadProgress& p = upload_->Progress();
+  Progress()->SetPos(static_cast<int>(p.record_offset / 100));
+  const auto now = std::chrono::steady_clock::now();
+  if (last_status_ != std::chrono::steady_clock::time_point{} && now - last_status_ < kStatusEvery) return;
+  last_status_ = now;
+  const auto left = firmware::EstimateTimeLeft(now - started_, p.bytes_sent, p.total);
+  const std::int64_t seconds = left ? left->count() : 0;
+  const std::string text = platform::CurrentLanguage().GetFormattedText(
+      "IDS_FWMSG_PROGRESS", {std::int64_t{p.bytes_sent}, std::int64_t{p.total}, seconds / 60, seconds % 60});
+  emit StatusText(QString::fromStdString(text));
+}
+
+void CTabPageUPDATE::Finish() {
+  const bool was_uploading = upload_mode_ != 0;
+  upload_mode_ = 0;
+  if (was_uploading) emit UploadModeChanged(false);
+  LoadAndShow(GetText(IDC_FIRMWARE_EDIT_PATH).left(kMaxPathChars));
+  COrvaneProc& proxy = TheOrvaneProc();
+  if (proxy.IsConnected() && proxy.SerialLink() == nullptr) {
+    EnableFileControls(false);
+    Enable(IDC_FIRMWARE_BUTTON_START, false);
+    Progress()->SetOverlayText(Text("IDC_PROGRESS_FWPROC3"));
+    Progress()->repaint();
+  }
+}
