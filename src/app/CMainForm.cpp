@@ -8,7 +8,7 @@
 #include "pages/CTabPageDEF.h"
 #include "pages/CTabPageEXT485.h"
 #include "pages/CTabPageNETWORK.h"
-#include "pages/CTabPagePROJ.h"
+#include "projector/CTabPagePROJ.h"
 #include "pages/CTabPageUPDATE.h"
 #include "pages/page_language.h"
 #include "platform/language_texts.h"

@@ -1,7 +1,7 @@
-#include "pages/CTabPagePROJ.h"
+#include "projector/CTabPagePROJ.h"
 
-#include "pages/CSubPROJ1.h"
-#include "pages/CSubPROJ2.h"
+#include "projector/CSubPROJ1.h"
+#include "projector/CSubPROJ2.h"
 #include "pages/image_fields.h"
 #include "pages/page_language.h"
 #include "pages/page_style.h"

@@ -1,8 +1,8 @@
-#include "pages/CSubPROJ1.h"
+#include "projector/CSubPROJ1.h"
 
 #include <algorithm>
 
-#include "pages/command_text.h"
+#include "projector/command_text.h"
 #include "pages/page_language.h"
 #include "proxy/COrvaneProc.h"
 #include "protocol/settings_image.h"
@@ -64,7 +64,7 @@ void CSubPROJ1::UpdateFromImage() {
     // A length above the record's room is shown as a full record, never read past it.
     const std::size_t length = std::min<std::size_t>(record[protocol::kRecordLength], protocol::kRecordCommandMax);
     SetText(ProjRsRowBase(row) + kProjRsEdit,
-            QString::fromStdString(pages::BytesToText(record + protocol::kRecordCommand, length, character_mode)));
+            QString::fromStdString(projector::BytesToText(record + protocol::kRecordCommand, length, character_mode)));
   }
   const std::uint8_t line = image[protocol::kProjectorLineFrame];
   Select(Combo(IDC_PROJRS_COMBO_BAUDRATE), image[protocol::kProjectorBaudIndex]);

@@ -1,4 +1,4 @@
-#include "pages/CSubPROJ2.h"
+#include "projector/CSubPROJ2.h"
 
 #include <algorithm>
 
