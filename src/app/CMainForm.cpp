@@ -56,6 +56,7 @@ CMainForm::CMainForm(std::filesystem::path module_folder, QWidget* parent)
   tabs_->setObjectName(QStringLiteral("tabs"));
   basic_ = new CTabPageDEF;
   projector_ = new CTabPagePROJ;
+  connect(projector_, &CTabPagePROJ::StatusNote, this, [this](const QString& note) { SetStatus(note); });
   network_ = new CTabPageNETWORK;
   ext485_ = new CTabPageEXT485;
   update_ = new CTabPageUPDATE;

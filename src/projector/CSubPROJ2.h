@@ -1,6 +1,7 @@
 #pragma once
-// The PJLink settings inside the projector page: the projector's address and port, the
-// input numbers of the four input selections and the AV-mute target.
+// The PJLink settings inside the projector page: the projector's address and port (saved
+// by their button), the input numbers of the four input selections (on leaving an edit),
+// the AV-mute target (on every click) and "▶" per projector function.
 #include "ui/template_dialog.h"
 
 class CSubPROJ2 : public ui::TemplateDialog {
@@ -11,4 +12,13 @@ class CSubPROJ2 : public ui::TemplateDialog {
   // Sets the texts, then shows the image again.
   void ApplyLanguage();
   void UpdateFromImage();
+
+ protected:
+  void OnCommand(int id, ui::Notification code) override;
+
+ private:
+  void SaveAddressAndPort();
+  void StoreAvMute();
+  // Rows 3..6: writes the row's input number when it differs from the image.
+  void StoreInputNumber(int row);
 };
