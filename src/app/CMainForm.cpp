@@ -64,6 +64,7 @@ CMainForm::CMainForm(std::filesystem::path module_folder, QWidget* parent)
     tabs_->addTab(page, QString());
   }
   tabs_->setGeometry(Control(IDC_TAB_PLACEHOLDER)->geometry());
+  connect(network_, &CTabPageNETWORK::StatusNotice, this, [this](const QString& text) { SetStatus(text); });
 
   FillLanguageList();
 

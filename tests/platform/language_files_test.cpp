@@ -72,6 +72,8 @@ const std::vector<std::string> kWindowKeys = {
     "IDS_FWMSG_UPLOAD_COMPLETED",
     // Linux serial port situations
     "IDS_SERIAL_PERMISSION", "IDS_SERIAL_LOST",
+    // Network page: refused texts, unreachable fixed addresses, the new address
+    "IDS_NETMSG_FIELD_TOO_LONG", "IDS_NETMSG_UNREACHABLE_IP", "IDS_MSG_NEWADDRESS",
 };
 
 platform::IniFile LoadLanguage(const char* name) {
@@ -104,10 +106,11 @@ TEST(LanguageFiles, BothHaveEveryKeyOfTheWindowsAndNoOther) {
   EXPECT_EQ(wanted.size(), kWindowKeys.size()) << "a key is listed twice";
   EXPECT_EQ(KeySet(korean), wanted);
   EXPECT_EQ(KeySet(english), wanted);
-  // The 134 texts of the windows plus the two serial port messages.
-  EXPECT_EQ(KeySet(korean).size(), 136u);
-  EXPECT_EQ(korean.Keys(platform::kLanguageSection).size(), 136u) << "a key is written twice";
-  EXPECT_EQ(english.Keys(platform::kLanguageSection).size(), 136u) << "a key is written twice";
+  // The 134 texts of the windows plus the two serial port messages and the three of the
+  // network page.
+  EXPECT_EQ(KeySet(korean).size(), 139u);
+  EXPECT_EQ(korean.Keys(platform::kLanguageSection).size(), 139u) << "a key is written twice";
+  EXPECT_EQ(english.Keys(platform::kLanguageSection).size(), 139u) << "a key is written twice";
 }
 
 TEST(LanguageFiles, TranslationsKeepFormatsMessagesAndFilters) {
@@ -120,7 +123,7 @@ TEST(LanguageFiles, TranslationsKeepFormatsMessagesAndFilters) {
     EXPECT_FALSE(en.empty()) << key;
     EXPECT_EQ(Conversions(ko), Conversions(en)) << key;
     const bool has_caption = key.starts_with("IDS_FWMSG_") || key.starts_with("IDS_FILTER_") ||
-                             key == "IDC_MSG_FACTORYRESET";
+                             key == "IDC_MSG_FACTORYRESET" || key.starts_with("IDS_NETMSG_");
     for (const auto& text : {ko, en}) {
       const auto [message, caption] = platform::SplitMessageAndCaption(text);
       EXPECT_EQ(!caption.empty(), has_caption) << key << ": " << text;
@@ -136,6 +139,8 @@ TEST(LanguageFiles, TranslationsKeepFormatsMessagesAndFilters) {
   EXPECT_EQ(Conversions(korean.Get("STRING", "IDC_PROGRESS_FWPROC2", "")), (std::vector<std::string>{"%d"}));
   EXPECT_EQ(Conversions(korean.Get("STRING", "IDS_SERIAL_PERMISSION", "")), (std::vector<std::string>{"%s"}));
   EXPECT_EQ(Conversions(korean.Get("STRING", "IDS_SERIAL_LOST", "")), (std::vector<std::string>{"%s"}));
+  EXPECT_EQ(Conversions(korean.Get("STRING", "IDS_NETMSG_FIELD_TOO_LONG", "")), (std::vector<std::string>{"%s", "%d"}));
+  EXPECT_EQ(Conversions(korean.Get("STRING", "IDS_MSG_NEWADDRESS", "")), (std::vector<std::string>{"%s"}));
 }
 
 TEST(LanguageFiles, AreListedByTheLanguageList) {
