@@ -75,6 +75,7 @@ CMainForm::CMainForm(std::filesystem::path module_folder, QWidget* parent)
   connect(update_, &CTabPageUPDATE::DisconnectRequested, this,
           [this] { OnCommand(IDC_BUTTON_CONNECT, ui::BN_CLICKED); });
   connect(update_, &CTabPageUPDATE::StatusText, this, [this](const QString& text) { SetStatus(text); });
+  connect(network_, &CTabPageNETWORK::StatusNotice, this, [this](const QString& text) { SetStatus(text); });
 
   FillLanguageList();
 

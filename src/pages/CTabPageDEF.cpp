@@ -4,6 +4,8 @@
 
 #include "pages/page_language.h"
 #include "pages/page_style.h"
+#include "pages/page_writes.h"
+#include "pages/setting_text.h"
 #include "proxy/COrvaneProc.h"
 #include "protocol/settings_image.h"
 #include "res/dialog_ids.h"
@@ -51,6 +53,30 @@ constexpr Timing kTimings[] = {
     {IDC_MOTOR_EDIT_PROJOFFTIMEM2, protocol::kElevationOffRunTime},
 };
 
+const BitBox* FindBox(int id) {
+  for (const BitBox& box : kBoxes) {
+    if (box.id == id) return &box;
+  }
+  return nullptr;
+}
+
+const Timing* FindTiming(int edit) {
+  for (const Timing& timing : kTimings) {
+    if (timing.edit == edit) return &timing;
+  }
+  return nullptr;
+}
+
+bool IsMotorBox(int id) {
+  for (int motor_box : kMotorBoxes) {
+    if (motor_box == id) return true;
+  }
+  return false;
+}
+
+// The longest text the edit's value is read from.
+constexpr qsizetype kTimingTextChars = 15;
+
 }  // namespace
 
 CTabPageDEF::CTabPageDEF(QWidget* parent) : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_BASIC_PAGE), parent) {
@@ -95,4 +121,51 @@ void CTabPageDEF::UpdateFromImage() {
 void CTabPageDEF::UpdateDelayControls(int motor_box) {
   const bool on = GetCheck(motor_box);
   for (int id = motor_box + 2; id <= motor_box + 4; ++id) Enable(id, on);
+}
+
+void CTabPageDEF::OnCommand(int id, ui::Notification code) {
+  if (code == ui::EN_UPDATE && FindTiming(id) != nullptr) {
+    OnTimingEdited(id);
+  } else if (code == ui::BN_CLICKED && FindBox(id) != nullptr) {
+    OnCheckBox(id);
+  }
+}
+
+void CTabPageDEF::OnTimer(int id) {
+  if (FindTiming(id) != nullptr) CommitTiming(id, false);
+}
+
+// The box's own bit of its byte changes; the others go back as the controller sent them.
+void CTabPageDEF::OnCheckBox(int id) {
+  const BitBox& box = *FindBox(id);
+  if (ready_) {
+    std::uint8_t& byte = TheOrvaneProc().Image()[box.offset];
+    byte = GetCheck(id) ? (byte | box.bit) : (byte & ~box.bit);
+    pages::WriteImageRun(box.offset, box.offset, 1);
+  }
+  if (IsMotorBox(id)) UpdateDelayControls(id);
+}
+
+void CTabPageDEF::OnTimingEdited(int edit) {
+  // While the page is filled or blanked the texts are the program's, not the user's.
+  if (!ready_) return;
+  ui::UpDown* spin = UpDownControl(edit + 1);
+  if (spin == nullptr) return;
+  const QString text = GetText(edit).left(kTimingTextChars);
+  spin->SetPos(pages::LeadingInteger(text.toStdString()));
+  CommitTiming(edit, true);
+}
+
+void CTabPageDEF::CommitTiming(int edit, bool typing) {
+  KillTimer(edit);
+  if (!ready_) return;
+  if (typing) SetTimer(edit, kTimingCommitMs);
+  const Timing* timing = FindTiming(edit);
+  ui::UpDown* spin = UpDownControl(edit + 1);
+  if (timing == nullptr || spin == nullptr) return;
+  std::uint8_t& byte = TheOrvaneProc().Image()[timing->offset];
+  const int position = spin->GetPos();
+  if (position == byte) return;
+  byte = static_cast<std::uint8_t>(position);
+  pages::WriteImageRun(timing->offset, protocol::kBlockMotor, 1, typing ? 0 : kAcknowledgedWaitMs);
 }

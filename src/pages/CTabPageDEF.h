@@ -15,9 +15,23 @@ class CTabPageDEF : public ui::TemplateDialog {
 
   bool IsReady() const { return ready_ != 0; }
 
+  // Every 500 ms after the last change of a timing a commit runs once more, with an
+  // acknowledged write; the timer's id is the edit's.
+  static constexpr int kTimingCommitMs = 500;
+  static constexpr int kAcknowledgedWaitMs = 1000;
+
+ protected:
+  void OnCommand(int id, ui::Notification code) override;
+  void OnTimer(int id) override;
+
  private:
   // The delay edit, its up-down and its label follow the motor box they belong to.
   void UpdateDelayControls(int motor_box);
+  void OnCheckBox(int id);
+  void OnTimingEdited(int edit);
+  // Sends the up-down's position when it differs from the image byte: at once and
+  // without waiting while the user types, acknowledged when the timer finds a change.
+  void CommitTiming(int edit, bool typing);
 
   int ready_ = 0;
 };

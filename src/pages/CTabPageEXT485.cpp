@@ -12,3 +12,5 @@ CTabPageEXT485::CTabPageEXT485(QWidget* parent)
 }
 
 void CTabPageEXT485::ApplyLanguage() { pages::ApplyTemplateTexts(*this); }
+
+void CTabPageEXT485::OnCommand(int /*id*/, ui::Notification /*code*/) {}

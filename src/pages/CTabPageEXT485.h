@@ -10,4 +10,9 @@ class CTabPageEXT485 : public ui::TemplateDialog {
 
   // Only the header has a language key.
   void ApplyLanguage();
+
+ protected:
+  // Enter and Escape (IDOK, IDCANCEL) are swallowed; the lists and the row buttons have no
+  // effect: nothing here is stored in the controller.
+  void OnCommand(int id, ui::Notification code) override;
 };

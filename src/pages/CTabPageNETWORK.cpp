@@ -7,6 +7,10 @@
 #include "pages/image_fields.h"
 #include "pages/page_language.h"
 #include "pages/page_style.h"
+#include "pages/page_writes.h"
+#include "pages/setting_text.h"
+#include "platform/language_texts.h"
+#include "platform/text_field.h"
 #include "proxy/COrvaneProc.h"
 #include "protocol/frame.h"
 #include "protocol/settings_image.h"
@@ -14,6 +18,7 @@
 #include "res/ids_network_page.h"
 #include "ui/bitmaps.h"
 #include "ui/ip_address_edit.h"
+#include "ui/message_box.h"
 #include "ui/up_down.h"
 
 namespace {
@@ -23,6 +28,31 @@ constexpr int kMacGeneratedSecond = protocol::kMacAddress + 5;
 constexpr int kPortLowest = 1;
 constexpr int kPortHighest = 65535;
 constexpr int kPlainHttpPort = 80;
+// The most characters of an edit that are read.
+constexpr qsizetype kPortTextChars = 15;
+constexpr qsizetype kMacTextChars = 15;
+constexpr qsizetype kHostTextChars = 255;
+
+pages::Ipv4Bytes AddressOf(const ui::IpAddressEdit* control) {
+  return control == nullptr ? pages::Ipv4Bytes{} : control->GetAddressBytes();
+}
+
+void StoreAddress(std::uint8_t* field, const pages::Ipv4Bytes& address) {
+  std::copy(address.begin(), address.end(), field);
+}
+
+QString Dotted(const pages::Ipv4Bytes& a) {
+  return QStringLiteral("%1.%2.%3.%4").arg(a[0]).arg(a[1]).arg(a[2]).arg(a[3]);
+}
+
+QString Message(std::string_view key) {
+  return QString::fromStdString(platform::CurrentLanguage().GetMessagePart(key));
+}
+
+QString Caption(std::string_view key) {
+  return QString::fromStdString(platform::CurrentLanguage().GetCaptionPart(key));
+}
+
 
 }  // namespace
 
@@ -46,11 +76,14 @@ CTabPageNETWORK::CTabPageNETWORK(QWidget* parent)
 
 void CTabPageNETWORK::ApplyLanguage() { pages::ApplyTemplateTexts(*this); }
 
-void CTabPageNETWORK::FillOnConnection() {
+void CTabPageNETWORK::UpdateFromImage(Section what) {
   ready_ = 0;
-  CompleteMacAddress();
-  ShowEthernetHalf();
-  ShowWebHalf();
+  if (what == Section::kBothHalves || what == Section::kEthernetHalf) {
+    CompleteMacAddress();
+    ShowEthernetHalf();
+  }
+  if (what == Section::kBothHalves || what == Section::kWebHalf) ShowWebHalf();
+  if (what == Section::kStatusPicture) SetStatusPicture();
   ready_ = 1;
 }
 
@@ -65,8 +98,7 @@ void CTabPageNETWORK::CompleteMacAddress() {
     image[kMacGeneratedFirst] = static_cast<std::uint8_t>(std::rand() % 255);
     image[kMacGeneratedSecond] = static_cast<std::uint8_t>(std::rand() % 255);
   } while (image[kMacGeneratedFirst] == 0 && image[kMacGeneratedSecond] == 0);
-  protocol::SendImageRange(&proxy, proxy.Memory(), protocol::kMacAddress, protocol::kBlockEthernet,
-                           protocol::kMacAddressSize);
+  pages::WriteImageRun(protocol::kMacAddress, protocol::kBlockEthernet, protocol::kMacAddressSize);
 }
 
 void CTabPageNETWORK::ShowEthernetHalf() {
@@ -113,10 +145,7 @@ void CTabPageNETWORK::UpdateAddressControls() {
     SetCheck(IDC_IPCONF_RADIO_AUTODNS0, true);
     UpdateDnsControls();
   } else {
-    const std::uint8_t* info = proxy.Info();
-    pages::ShowIpv4(IpAddress(IDC_IPCONF_IPADDR), info + protocol::kInfoIpAddress);
-    pages::ShowIpv4(IpAddress(IDC_IPCONF_SUBNET), info + protocol::kInfoSubnetMask);
-    pages::ShowIpv4(IpAddress(IDC_IPCONF_GATEWAY), info + protocol::kInfoGateway);
+    ShowAddressesInUse();
   }
 }
 
@@ -144,4 +173,156 @@ void CTabPageNETWORK::UpdateWebControls() {
 void CTabPageNETWORK::SetStatusPicture() {
   const bool set = (TheOrvaneProc().Info()[protocol::kInfoStatus] & protocol::kStatusPictureBit) != 0;
   SetBitmap(IDC_WEBMAN_PICTURE_STATUS, set ? grey_ : green_);
+}
+
+void CTabPageNETWORK::ShowAddressesInUse() {
+  const std::uint8_t* info = TheOrvaneProc().Info();
+  pages::ShowIpv4(IpAddress(IDC_IPCONF_IPADDR), info + protocol::kInfoIpAddress);
+  pages::ShowIpv4(IpAddress(IDC_IPCONF_SUBNET), info + protocol::kInfoSubnetMask);
+  pages::ShowIpv4(IpAddress(IDC_IPCONF_GATEWAY), info + protocol::kInfoGateway);
+}
+
+void CTabPageNETWORK::ShowDnsServersInUse() {
+  const std::uint8_t* info = TheOrvaneProc().Info();
+  pages::ShowIpv4(IpAddress(IDC_IPCONF_DNS1), info + protocol::kInfoPrimaryDns);
+  pages::ShowIpv4(IpAddress(IDC_IPCONF_DNS2), info + protocol::kInfoSecondaryDns);
+}
+
+void CTabPageNETWORK::OnCommand(int id, ui::Notification code) {
+  if (code == ui::EN_KILLFOCUS && id == IDC_SYSETH_EDIT_CTRLPORT) {
+    ClampManagementPort();
+    return;
+  }
+  if (code != ui::BN_CLICKED) return;
+  switch (id) {
+    case IDC_IPCONF_RADIO_DHCP0:
+    case IDC_IPCONF_RADIO_DHCP1:
+      UpdateAddressControls();
+      break;
+    case IDC_IPCONF_RADIO_AUTODNS0:
+    case IDC_IPCONF_RADIO_AUTODNS1:
+      UpdateDnsControls();
+      break;
+    case IDC_WEBMAN_CHECK_ENABLE:
+      UpdateWebControls();
+      break;
+    case IDC_IPCONF_BUTTON_OK:
+      ApplyNetwork();
+      break;
+    case IDC_IPCONF_BUTTON_CANCEL:
+      UpdateFromImage(Section::kEthernetHalf);
+      break;
+    case IDC_WEBMAN_BUTTON_OK:
+      ApplyWeb();
+      break;
+    case IDC_WEBMAN_BUTTON_CANCEL:
+      UpdateFromImage(Section::kWebHalf);
+      break;
+    default:
+      break;
+  }
+}
+
+void CTabPageNETWORK::ClampManagementPort() {
+  ui::UpDown* spin = UpDownControl(IDC_SYSETH_SPIN_CTRLPORT);
+  if (spin == nullptr) return;
+  const int typed = pages::LeadingInteger(GetText(IDC_SYSETH_EDIT_CTRLPORT).left(kPortTextChars).toStdString());
+  spin->SetPos(std::clamp(typed, kPortLowest, kPortHighest));
+}
+
+bool CTabPageNETWORK::ConfirmFixedAddress() {
+  const pages::Ipv4Bytes address = AddressOf(IpAddress(IDC_IPCONF_IPADDR));
+  const pages::Ipv4Bytes mask = AddressOf(IpAddress(IDC_IPCONF_SUBNET));
+  const bool reachable =
+      !pages::IsZeroAddress(address) && !pages::IsZeroAddress(mask) && pages::IsContiguousMask(mask);
+  if (reachable) return true;
+  return ui::MessageBox(this, Message("IDS_NETMSG_UNREACHABLE_IP"), Caption("IDS_NETMSG_UNREACHABLE_IP"),
+                        ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
+}
+
+void CTabPageNETWORK::ApplyNetwork() {
+  const bool fixed_ip = !GetCheck(IDC_IPCONF_RADIO_DHCP1);
+  if (fixed_ip && !ConfirmFixedAddress()) return;
+
+  COrvaneProc& proxy = TheOrvaneProc();
+  std::uint8_t* image = proxy.Image();
+  std::uint8_t mac[protocol::kMacAddressSize];
+  for (int i = 0; i < protocol::kMacAddressSize; ++i)
+    mac[i] = pages::MacByteFromText(GetText(IDC_SYSETH_EDIT_MAC1 + i).left(kMacTextChars).toStdString());
+  std::uint8_t& flags = image[protocol::kNetworkFlags];
+  const bool auto_ip = GetCheck(IDC_IPCONF_RADIO_DHCP1);
+  const bool auto_dns = GetCheck(IDC_IPCONF_RADIO_AUTODNS1);
+  const bool mac_changed = !std::equal(mac, mac + protocol::kMacAddressSize, image + protocol::kMacAddress);
+  const bool ip_mode_changed = auto_ip != ((flags & protocol::kNetDhcp) != 0);
+  const bool dns_mode_changed = auto_dns != ((flags & protocol::kNetAutoDns) != 0);
+  const pages::Ipv4Bytes old_address = {image[protocol::kIpAddress], image[protocol::kIpAddress + 1],
+                                        image[protocol::kIpAddress + 2], image[protocol::kIpAddress + 3]};
+
+  std::copy(mac, mac + protocol::kMacAddressSize, image + protocol::kMacAddress);
+  flags = (flags & ~(protocol::kNetDhcp | protocol::kNetAutoDns)) | (auto_ip ? protocol::kNetDhcp : 0) |
+          (auto_dns ? protocol::kNetAutoDns : 0);
+  if (ui::UpDown* spin = UpDownControl(IDC_SYSETH_SPIN_CTRLPORT)) {
+    const int port = spin->GetPos() & 0xFFFF;
+    image[protocol::kManagementPort] = static_cast<std::uint8_t>(port & 0xFF);
+    image[protocol::kManagementPort + 1] = static_cast<std::uint8_t>(port >> 8);
+  }
+  const pages::Ipv4Bytes new_address = AddressOf(IpAddress(IDC_IPCONF_IPADDR));
+  if (!auto_ip) {
+    StoreAddress(image + protocol::kIpAddress, new_address);
+    StoreAddress(image + protocol::kSubnetMask, AddressOf(IpAddress(IDC_IPCONF_SUBNET)));
+    StoreAddress(image + protocol::kGateway, AddressOf(IpAddress(IDC_IPCONF_GATEWAY)));
+  }
+  if (!auto_dns) {
+    StoreAddress(image + protocol::kPrimaryDns, AddressOf(IpAddress(IDC_IPCONF_DNS1)));
+    StoreAddress(image + protocol::kSecondaryDns, AddressOf(IpAddress(IDC_IPCONF_DNS2)));
+  }
+  // Not awaited: a controller taking a new address may answer from it, or not at all.
+  const int sent = pages::WriteImageRun(protocol::kBlockEthernet, protocol::kBlockEthernet,
+                                        static_cast<std::size_t>(protocol::kImageBlocks[3].size), 0);
+
+  if ((mac_changed || ip_mode_changed) && auto_ip) ShowAddressesInUse();
+  if ((mac_changed || dns_mode_changed) && auto_dns) ShowDnsServersInUse();
+
+  // Over the network the link keeps talking to the old address.
+  const bool new_fixed_address = !auto_ip && (ip_mode_changed || new_address != old_address);
+  if (sent != 0 && new_fixed_address && proxy.NetworkLink() != nullptr) {
+    emit StatusNotice(QString::fromStdString(platform::CurrentLanguage().GetFormattedText(
+        "IDS_MSG_NEWADDRESS", {Dotted(new_address).toStdString()})));
+  }
+}
+
+bool CTabPageNETWORK::FitsField(const QByteArray& utf8, int label, int field_size) {
+  if (utf8.size() < field_size) return true;
+  // The label names the field, without its colon.
+  QString name = GetText(label).trimmed();
+  while (name.endsWith(u':')) name.chop(1);
+  const std::string text = platform::CurrentLanguage().GetFormattedText(
+      "IDS_NETMSG_FIELD_TOO_LONG", {name.trimmed().toStdString(), std::int64_t{field_size - 1}});
+  const auto [message, caption] = platform::SplitMessageAndCaption(text);
+  ui::MessageBox(this, QString::fromStdString(message), QString::fromStdString(caption),
+                 ui::MB_OK | ui::MB_ICONWARNING);
+  return false;
+}
+
+void CTabPageNETWORK::ApplyWeb() {
+  const pages::HostAndPort server =
+      pages::SplitHostAndPort(GetText(IDC_WEBMAN_EDIT_HOST).left(kHostTextChars).toStdString());
+  const QByteArray host = QByteArray::fromStdString(server.host);
+  const QByteArray path = GetText(IDC_WEBMAN_EDIT_URL).toUtf8();
+  const QByteArray index = GetText(IDC_WEBMAN_EDIT_INDEX).toUtf8();
+  // Checked before anything is stored: a refused text leaves the image as it was.
+  if (!FitsField(host, IDC_WEBMAN_STATIC_HOST, protocol::kMonitorHostSize) ||
+      !FitsField(path, IDC_WEBMAN_STATIC_URL, protocol::kMonitorPathSize) ||
+      !FitsField(index, IDC_WEBMAN_STATIC_INDEX, protocol::kUniqueIndexSize)) {
+    return;
+  }
+  std::uint8_t* image = TheOrvaneProc().Image();
+  image[protocol::kWebMonitoring] = GetCheck(IDC_WEBMAN_CHECK_ENABLE) ? 1 : 0;
+  image[protocol::kMonitorPort] = static_cast<std::uint8_t>(server.port & 0xFF);
+  image[protocol::kMonitorPort + 1] = static_cast<std::uint8_t>(server.port >> 8);
+  platform::StoreTextField(image + protocol::kMonitorHost, protocol::kMonitorHostSize, host.toStdString());
+  platform::StoreTextField(image + protocol::kMonitorPath, protocol::kMonitorPathSize, path.toStdString());
+  platform::StoreTextField(image + protocol::kUniqueIndex, protocol::kUniqueIndexSize, index.toStdString());
+  pages::WriteImageRun(protocol::kBlockMonitoring, protocol::kBlockMonitoring,
+                       static_cast<std::size_t>(protocol::kImageBlocks[5].size));
 }

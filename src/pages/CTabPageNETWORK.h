@@ -1,21 +1,29 @@
 #pragma once
 // The network settings page (tab 2): the controller's MAC address, management port, IP
-// and DNS settings, and the web monitoring server it reports to.
+// and DNS settings, and the web monitoring server it reports to. Unlike the basic page it
+// collects the user's changes in its controls and sends a half only when that half's apply
+// button is pressed; the cancel buttons show the image again.
+#include <QByteArray>
 #include <QPixmap>
+#include <QString>
 
 #include "ui/template_dialog.h"
 
 class CTabPageNETWORK : public ui::TemplateDialog {
   Q_OBJECT
  public:
+  // What UpdateFromImage shows.
+  enum class Section { kBothHalves, kEthernetHalf, kWebHalf, kStatusPicture };
+
   explicit CTabPageNETWORK(QWidget* parent = nullptr);
 
   void ApplyLanguage();
 
-  // The page filled from the image when a controller has just been connected. A MAC
-  // address whose last two bytes are both 0 is completed with two random bytes first and
-  // written to the controller at once.
-  void FillOnConnection();
+  // Shows the image. The Ethernet half first completes a MAC address whose last two bytes
+  // are both 0 with two random bytes and writes it to the controller at once.
+  void UpdateFromImage(Section what);
+  // Both halves, as the main form fills the page when a controller has just been connected.
+  void FillOnConnection() { UpdateFromImage(Section::kBothHalves); }
   // Picture 4211 follows bit 6 of status byte 0: grey when set, green when clear.
   void SetStatusPicture();
 
@@ -26,14 +34,33 @@ class CTabPageNETWORK : public ui::TemplateDialog {
   // The server fields are enabled only while web monitoring is on.
   void UpdateWebControls();
 
+  // Store a half's controls in the image and write its whole block.
+  void ApplyNetwork();
+  void ApplyWeb();
+
   bool IsReady() const { return ready_ != 0; }
   const QPixmap& GreenPicture() const { return green_; }
   const QPixmap& GreyPicture() const { return grey_; }
+
+ signals:
+  // A note for the main form's status line.
+  void StatusNotice(const QString& text);
+
+ protected:
+  void OnCommand(int id, ui::Notification code) override;
 
  private:
   void CompleteMacAddress();
   void ShowEthernetHalf();
   void ShowWebHalf();
+  void ShowAddressesInUse();
+  void ShowDnsServersInUse();
+  void ClampManagementPort();
+  // Fixed IP settings that leave the controller unreachable are sent only when the user
+  // says so.
+  bool ConfirmFixedAddress();
+  // A text that does not fit its image field is refused with a message naming the field.
+  bool FitsField(const QByteArray& utf8, int label, int field_size);
 
   QPixmap green_;
   QPixmap grey_;

@@ -74,6 +74,8 @@ const std::vector<std::string> kWindowKeys = {
     "IDS_SERIAL_PERMISSION", "IDS_SERIAL_LOST",
     // Link notices
     "IDS_TCP_NOANSWER", "IDS_TCP_LOST", "IDS_MSG_NOTSAVED",
+    // Network page: refused texts, unreachable fixed addresses, the new address
+    "IDS_NETMSG_FIELD_TOO_LONG", "IDS_NETMSG_UNREACHABLE_IP", "IDS_MSG_NEWADDRESS",
 };
 
 platform::IniFile LoadLanguage(const char* name) {
@@ -106,10 +108,8 @@ TEST(LanguageFiles, BothHaveEveryKeyOfTheWindowsAndNoOther) {
   EXPECT_EQ(wanted.size(), kWindowKeys.size()) << "a key is listed twice";
   EXPECT_EQ(KeySet(korean), wanted);
   EXPECT_EQ(KeySet(english), wanted);
-  // The 134 texts of the windows, the two serial port messages and three link notices.
-  EXPECT_EQ(KeySet(korean).size(), 139u);
-  EXPECT_EQ(korean.Keys(platform::kLanguageSection).size(), 139u) << "a key is written twice";
-  EXPECT_EQ(english.Keys(platform::kLanguageSection).size(), 139u) << "a key is written twice";
+  EXPECT_EQ(korean.Keys(platform::kLanguageSection).size(), wanted.size()) << "a key is written twice";
+  EXPECT_EQ(english.Keys(platform::kLanguageSection).size(), wanted.size()) << "a key is written twice";
 }
 
 TEST(LanguageFiles, TranslationsKeepFormatsMessagesAndFilters) {
@@ -122,7 +122,7 @@ TEST(LanguageFiles, TranslationsKeepFormatsMessagesAndFilters) {
     EXPECT_FALSE(en.empty()) << key;
     EXPECT_EQ(Conversions(ko), Conversions(en)) << key;
     const bool has_caption = key.starts_with("IDS_FWMSG_") || key.starts_with("IDS_FILTER_") ||
-                             key == "IDC_MSG_FACTORYRESET";
+                             key == "IDC_MSG_FACTORYRESET" || key.starts_with("IDS_NETMSG_");
     for (const auto& text : {ko, en}) {
       const auto [message, caption] = platform::SplitMessageAndCaption(text);
       EXPECT_EQ(!caption.empty(), has_caption) << key << ": " << text;
@@ -140,6 +140,8 @@ TEST(LanguageFiles, TranslationsKeepFormatsMessagesAndFilters) {
   EXPECT_EQ(Conversions(korean.Get("STRING", "IDS_SERIAL_LOST", "")), (std::vector<std::string>{"%s"}));
   for (const char* key : {"IDS_TCP_NOANSWER", "IDS_TCP_LOST", "IDS_MSG_NOTSAVED"})
     EXPECT_EQ(Conversions(korean.Get("STRING", key, "")), (std::vector<std::string>{"%s"})) << key;
+  EXPECT_EQ(Conversions(korean.Get("STRING", "IDS_NETMSG_FIELD_TOO_LONG", "")), (std::vector<std::string>{"%s", "%d"}));
+  EXPECT_EQ(Conversions(korean.Get("STRING", "IDS_MSG_NEWADDRESS", "")), (std::vector<std::string>{"%s"}));
 }
 
 TEST(LanguageFiles, AreListedByTheLanguageList) {
