@@ -72,6 +72,8 @@ const std::vector<std::string> kWindowKeys = {
     "IDS_FWMSG_UPLOAD_COMPLETED",
     // Linux serial port situations
     "IDS_SERIAL_PERMISSION", "IDS_SERIAL_LOST",
+    // Start-up: unusable host, unreadable language file
+    "IDS_MSG_BADHOST", "IDS_MSG_LANGUAGE_ERROR",
 };
 
 platform::IniFile LoadLanguage(const char* name) {
@@ -104,10 +106,10 @@ TEST(LanguageFiles, BothHaveEveryKeyOfTheWindowsAndNoOther) {
   EXPECT_EQ(wanted.size(), kWindowKeys.size()) << "a key is listed twice";
   EXPECT_EQ(KeySet(korean), wanted);
   EXPECT_EQ(KeySet(english), wanted);
-  // The 134 texts of the windows plus the two serial port messages.
-  EXPECT_EQ(KeySet(korean).size(), 136u);
-  EXPECT_EQ(korean.Keys(platform::kLanguageSection).size(), 136u) << "a key is written twice";
-  EXPECT_EQ(english.Keys(platform::kLanguageSection).size(), 136u) << "a key is written twice";
+  // The 134 texts of the windows plus the two serial port and two start-up messages.
+  EXPECT_EQ(KeySet(korean).size(), 138u);
+  EXPECT_EQ(korean.Keys(platform::kLanguageSection).size(), 138u) << "a key is written twice";
+  EXPECT_EQ(english.Keys(platform::kLanguageSection).size(), 138u) << "a key is written twice";
 }
 
 TEST(LanguageFiles, TranslationsKeepFormatsMessagesAndFilters) {
@@ -136,6 +138,8 @@ TEST(LanguageFiles, TranslationsKeepFormatsMessagesAndFilters) {
   EXPECT_EQ(Conversions(korean.Get("STRING", "IDC_PROGRESS_FWPROC2", "")), (std::vector<std::string>{"%d"}));
   EXPECT_EQ(Conversions(korean.Get("STRING", "IDS_SERIAL_PERMISSION", "")), (std::vector<std::string>{"%s"}));
   EXPECT_EQ(Conversions(korean.Get("STRING", "IDS_SERIAL_LOST", "")), (std::vector<std::string>{"%s"}));
+  EXPECT_EQ(Conversions(korean.Get("STRING", "IDS_MSG_BADHOST", "")), (std::vector<std::string>{"%s"}));
+  EXPECT_EQ(Conversions(korean.Get("STRING", "IDS_MSG_LANGUAGE_ERROR", "")), (std::vector<std::string>{"%s", "%s"}));
 }
 
 TEST(LanguageFiles, AreListedByTheLanguageList) {
