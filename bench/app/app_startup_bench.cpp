@@ -23,6 +23,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kStartLimitMs = 400;
+// With a language file far above the size limit chosen: refused at once, not read.
+constexpr double kLargeLanguageStartLimitMs = 1000;
+constexpr std::uintmax_t kLargeLanguageBytes = 35u << 20;
 constexpr double kResidentLimitMb = 80;
 constexpr int kRuns = 7;
 
@@ -31,7 +34,8 @@ struct Running {
   int out = -1;
 };
 
-Running StartUtility(const std::vector<std::string>& args, const std::string& config_home) {
+Running StartUtility(const std::vector<std::string>& args, const std::string& config_home,
+                     const std::string& program = ORVANE_UTILITY_PATH) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return {};
   const pid_t pid = fork();
@@ -44,7 +48,7 @@ Running StartUtility(const std::vector<std::string>& args, const std::string& co
     setenv("ORVANE_MILESTONES", "1", 1);
     setenv("XDG_CONFIG_HOME", config_home.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", config_home.c_str(), 1);  // private, 0700 from mkdtemp
-    std::vector<char*> argv{const_cast<char*>(ORVANE_UTILITY_PATH)};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
@@ -103,28 +107,73 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// Median time from start to the window shown; none when it was not shown within 20 s.
+std::optional<double> MedianStart(const std::vector<std::string>& args, const std::string& config_home,
+                                  const std::string& program = ORVANE_UTILITY_PATH) {
+  std::vector<double> start_ms;
+  for (int run = 0; run < kRuns; ++run) {
+    const auto started = Clock::now();
+    Running utility = StartUtility(args, config_home, program);
+    const bool shown = WaitForLine(utility.out, "shown", std::chrono::seconds(20));
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    Stop(utility);
+    if (!shown) return std::nullopt;
+    start_ms.push_back(ms);
+  }
+  return Median(start_ms);
+}
+
+// A copy of the utility in its own folder, whose language folder holds the shipped files
+// and "Large.ini" of 35 MB, remembered as the user's choice. Returns the program's path.
+std::string PrepareLargeLanguage(const std::filesystem::path& root, const std::string& config_home) {
+  namespace fs = std::filesystem;
+  const fs::path shipped = fs::path(ORVANE_UTILITY_PATH).parent_path() / "language" / "utility";
+  const fs::path languages = root / "language" / "utility";
+  fs::create_directories(languages);
+  const fs::path program = root / fs::path(ORVANE_UTILITY_PATH).filename();
+  fs::copy_file(ORVANE_UTILITY_PATH, program);
+  for (const char* name : {"Korean.ini", "English.ini"}) fs::copy_file(shipped / name, languages / name);
+  {
+    std::ofstream large(languages / "Large.ini", std::ios::binary);
+    large << "[STRING]\nIDC_BUTTON_CONNECT=Connect\n";
+    const std::string filler = "; " + std::string(1021, 'x') + "\n";
+    for (std::uintmax_t written = 0; written < kLargeLanguageBytes; written += filler.size()) large << filler;
+  }
+  fs::create_directories(fs::path(config_home) / "orvane");
+  std::ofstream(fs::path(config_home) / "orvane" / "registry.ini")
+      << "[SOFTWARE\\Tarmel Electronics\\OrvaneUtility]\nLanguage=sz:Large\n";
+  return program.string();
+}
+
 }  // namespace
 
 int main() {
   char config_template[] = "/tmp/orvane-bench-XXXXXX";
   const std::string config_home = mkdtemp(config_template);
 
-  std::vector<double> start_ms;
-  for (int run = 0; run < kRuns; ++run) {
-    const auto started = Clock::now();
-    Running utility = StartUtility({}, config_home);
-    const bool shown = WaitForLine(utility.out, "shown", std::chrono::seconds(20));
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-    Stop(utility);
-    if (!shown) {
-      std::printf("start-up: the window was not shown within 20 s\n");
+  const auto start_median = MedianStart({}, config_home);
+  if (!start_median) {
+    std::printf("start-up: the window was not shown within 20 s\n");
+    return 1;
+  }
+  std::printf("start to window shown (offscreen), median of %d      %8.1f ms  (limit <= %.0f ms, ratio %.3f)\n",
+              kRuns, *start_median, kStartLimitMs, *start_median / kStartLimitMs);
+
+  {
+    char large_template[] = "/tmp/orvane-bench-large-XXXXXX";
+    const std::string large_root = mkdtemp(large_template);
+    const std::string large_config = large_root + "/config";
+    const std::string program = PrepareLargeLanguage(std::filesystem::path(large_root) / "module", large_config);
+    const auto large_median = MedianStart({}, large_config, program);
+    std::error_code ignored;
+    std::filesystem::remove_all(large_root, ignored);
+    if (!large_median) {
+      std::printf("start-up with a 35 MB language file: the window was not shown within 20 s\n");
       return 1;
     }
-    start_ms.push_back(ms);
+    std::printf("start to window shown, 35 MB language file chosen   %8.1f ms  (limit <= %.0f ms, ratio %.3f)\n",
+                *large_median, kLargeLanguageStartLimitMs, *large_median / kLargeLanguageStartLimitMs);
   }
-  const double start_median = Median(start_ms);
-  std::printf("start to window shown (offscreen), median of %d      %8.1f ms  (limit <= %.0f ms, ratio %.3f)\n",
-              kRuns, start_median, kStartLimitMs, start_median / kStartLimitMs);
 
   sim::Simulator controller;
   const auto port = controller.StartUdp("127.0.0.1", 0);

@@ -33,6 +33,14 @@ namespace {
 constexpr const char* kTabKeys[] = {"IDD_PAGEDEF", "IDD_PAGEPROJ", "IDD_PAGENETWORK", "IDD_PAGEEXT485",
                                     "IDD_PAGEUPDATE"};
 
+// Tab labels while no language file could be read, as the Korean dialogs' own texts.
+constexpr const char* kBuiltInTabLabels[] = {"기본 설정", "프로젝터 설정", "네트워크 설정", "확장 프로토콜",
+                                             "펌웨어 업그레이드"};
+
+// Said in English when no language file gives the words for it.
+constexpr char kLanguageErrorFallback[] = "The language file %1 could not be read (%2); the texts shown are unchanged.";
+constexpr char kUnusableHostFallback[] = "\"%1\" can't be used as the controller's address.";
+
 QString Text(std::string_view key) { return pages::LanguageText(key); }
 
 }  // namespace
@@ -87,9 +95,14 @@ CMainForm::CMainForm(std::filesystem::path module_folder, QWidget* parent)
       connection->SetCurSel(connection->AddString(host));
       // Connects as soon as the program runs, as if the button had been pressed.
       QTimer::singleShot(0, this, [this] { OnCommand(IDC_BUTTON_CONNECT, ui::BN_CLICKED); });
+    } else if (platform::OptionGiven("ip=")) {
+      ShowUnusableHost(host);
     }
   }
+  // The enable step clears the status line; what start-up had to say comes after it.
+  const QString told = StatusText();
   EnableStep();
+  if (!told.isEmpty()) SetStatus(told);
 }
 
 CMainForm::~CMainForm() { TheOrvaneProc().Reset(); }
@@ -217,13 +230,19 @@ void CMainForm::Disconnect() {
 }
 
 void CMainForm::ConnectToHost(const QString& host) {
-  if (host.isEmpty()) return;
+  if (host.isEmpty()) {
+    ShowUnusableHost(host);
+    return;
+  }
   if (ui::ComboBox* list = Combo(IDC_COMBO_CONNECTION); list && list->FindStringExact(-1, host) == ui::CB_ERR)
     list->AddString(host);
   COrvaneProc& proxy = TheOrvaneProc();
-  // A host that can't be used leaves nothing on the status line; the link stays until
-  // the next press of the button.
-  if (!proxy.UseNetwork(host.toStdString())) return;
+  // A host that can't be used (bad port, name that does not resolve) is told; the link
+  // stays until the next press of the button.
+  if (!proxy.UseNetwork(host.toStdString())) {
+    ShowUnusableHost(host);
+    return;
+  }
   Enable(IDC_COMBO_CONNECTION, false);
   SetStatus(Text("IDS_MSG_TCPSEARCH"));
   proxy.NetworkLink()->SendConnectionRequest();
@@ -382,21 +401,37 @@ void CMainForm::FillLanguageList() {
   ui::ComboBox* list = Combo(IDC_COMBO_LANGUAGE);
   if (list == nullptr) return;
   list->ResetContent();
-  for (const std::string& name : platform::ListLanguages(platform::LanguageFolder(module_folder_)))
-    list->AddString(QString::fromStdString(name));
+  for (const platform::LanguageEntry& entry : platform::ListLanguageFiles(platform::LanguageFolder(module_folder_)))
+    list->AddString(QString::fromStdString(entry.name));
   const QString remembered =
       QString::fromStdString(platform::ReadRememberedLanguage(registry::DefaultStorePath()));
   const int index = list->FindStringExact(-1, remembered);
-  // Without a file for the remembered language the dialog texts stay and the tabs have
-  // no labels until the user picks one.
-  if (index == ui::CB_ERR) return;
+  // Without a file for the remembered language the dialog texts stay until the user picks
+  // one; the attempt says which file is missing.
+  if (index == ui::CB_ERR) {
+    ApplyLanguage(remembered);
+    return;
+  }
   list->SetCurSel(index);
   ApplyLanguage(list->GetLBText(index));
 }
 
-void CMainForm::ApplyLanguage(const QString& name) {
+bool CMainForm::ApplyLanguage(const QString& name) {
   const std::string language = name.toStdString();
-  platform::CurrentLanguage().SetCurrentFile(platform::LanguageFile(module_folder_, language));
+  const std::filesystem::path file =
+      platform::FindLanguageFile(platform::LanguageFolder(module_folder_), language);
+  // Read once: a file that can't be read leaves the texts shown as they are, and is not
+  // remembered as the choice.
+  if (const std::error_code error = platform::CurrentLanguage().SetCurrentFile(file)) {
+    if (ui::ComboBox* list = Combo(IDC_COMBO_LANGUAGE))
+      list->SetCurSel(applied_language_.isEmpty() ? -1 : list->FindStringExact(-1, applied_language_));
+    if (applied_language_.isEmpty()) {
+      for (int tab = 0; tab < tabs_->count(); ++tab) tabs_->setTabText(tab, QString::fromUtf8(kBuiltInTabLabels[tab]));
+    }
+    ShowLanguageError(file, error);
+    return false;
+  }
+  applied_language_ = name;
   platform::RememberLanguage(registry::DefaultStorePath(), language);
   pages::ApplyTemplateTexts(*this);
   for (int tab = 0; tab < tabs_->count(); ++tab) tabs_->setTabText(tab, Text(kTabKeys[tab]));
@@ -405,6 +440,26 @@ void CMainForm::ApplyLanguage(const QString& name) {
   projector_->ApplyLanguage();
   ext485_->ApplyLanguage();
   update_->ApplyLanguage();
+  return true;
+}
+
+void CMainForm::ShowLanguageError(const std::filesystem::path& file, const std::error_code& error) {
+  const std::string path = file.string();
+  const std::string why = platform::DescribeLanguageError(error);
+  // In the language still shown, when its file has the words; in English otherwise.
+  QString text;
+  if (!applied_language_.isEmpty())
+    text = QString::fromStdString(platform::CurrentLanguage().GetFormattedText("IDS_MSG_LANGUAGE_ERROR", {path, why}));
+  if (text.isEmpty())
+    text = QString::fromUtf8(kLanguageErrorFallback).arg(QString::fromStdString(path), QString::fromStdString(why));
+  SetStatus(text);
+}
+
+void CMainForm::ShowUnusableHost(const QString& host) {
+  QString text = QString::fromStdString(
+      platform::CurrentLanguage().GetFormattedText("IDS_MSG_BADHOST", {host.toStdString()}));
+  if (text.isEmpty()) text = QString::fromUtf8(kUnusableHostFallback).arg(host);
+  SetStatus(text);
 }
 
 // ---- Status line --------------------------------------------------------------------

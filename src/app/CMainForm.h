@@ -6,6 +6,7 @@
 // them only while a controller has answered.
 #include <QString>
 #include <filesystem>
+#include <system_error>
 
 #include "platform/message_target.h"
 #include "ui/template_dialog.h"
@@ -45,7 +46,9 @@ class CMainForm : public ui::TemplateDialog {
   QString StatusText() const;
   bool IsFactoryResetPending() const { return factory_reset_pending_ != 0; }
   // Makes `name` the current language, remembers it and sets every localised text.
-  void ApplyLanguage(const QString& name);
+  // A language whose file can't be read changes nothing but the status line, which says
+  // why; false then.
+  bool ApplyLanguage(const QString& name);
 
  signals:
   // The first image reply of a connection has been shown.
@@ -75,6 +78,8 @@ class CMainForm : public ui::TemplateDialog {
   bool OnLinkNotice(platform::MessageId message, platform::WParam w);
 
   void FillLanguageList();
+  void ShowLanguageError(const std::filesystem::path& file, const std::error_code& error);
+  void ShowUnusableHost(const QString& host);
   void SetStatus(const QString& text);
   void ClearStatus();
   QString DevicePathOf(int port) const;
@@ -91,4 +96,6 @@ class CMainForm : public ui::TemplateDialog {
   // A factory reset went out over the serial link: the controller restarts, so the
   // search starts again when the reset timer fires.
   bool reset_sent_over_serial_ = false;
+  // The language whose texts are shown; empty until one has been applied.
+  QString applied_language_;
 };

@@ -1,5 +1,6 @@
 // orvane-utility: the controller's configuration utility.
 //   orvane-utility [ip=HOST[:PORT]] [/debug] [--save-tabs DIR [--save-tabs-timeout SECONDS]]
+//   orvane-utility --help | --version
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
@@ -11,7 +12,7 @@
 #include "app/CMainApp.h"
 #include "app/CMainForm.h"
 #include "app/CMainFrm.h"
-#include "app/save_tabs_options.h"
+#include "app/command_line.h"
 #include "app/tab_snapshots.h"
 #include "platform/options.h"
 
@@ -19,17 +20,27 @@ int main(int argc, char** argv) {
   // Before Qt takes its own arguments out of argv.
   platform::SetCommandLine(argc, argv);
   const std::vector<std::string> args(argv, argv + argc);
-  const app::SaveTabsRequest save_tabs = app::ParseSaveTabsOptions(args);
-  if (!save_tabs.error.empty()) {
-    std::fprintf(stderr, "orvane-utility: %s\n", save_tabs.error.c_str());
-    return 2;
+  // Answered before Qt starts: these need no window and no display.
+  const app::StartRequest request = app::ParseCommandLine(args);
+  switch (request.action) {
+    case app::StartRequest::Action::kHelp:
+      std::fputs(app::UsageText().c_str(), stdout);
+      return 0;
+    case app::StartRequest::Action::kVersion:
+      std::printf("orvane-utility %s\n", CMainForm::kProgramVersion);
+      return 0;
+    case app::StartRequest::Action::kUsageError:
+      std::fprintf(stderr, "orvane-utility: %s\n\n%s", request.error.c_str(), app::UsageText().c_str());
+      return 2;
+    case app::StartRequest::Action::kRun:
+      break;
   }
 
   QApplication qt(argc, argv);
   CMainApp app;
   if (!app.InitInstance()) return 1;
   std::unique_ptr<app::TabSnapshots> snapshots;
-  if (save_tabs.options) snapshots = std::make_unique<app::TabSnapshots>(*app.MainFrame(), *save_tabs.options);
+  if (request.save_tabs) snapshots = std::make_unique<app::TabSnapshots>(*app.MainFrame(), *request.save_tabs);
   // With ORVANE_MILESTONES set, the moments that start-up measurements need are printed.
   const bool milestones = std::getenv("ORVANE_MILESTONES") != nullptr;
   if (milestones) {

@@ -232,7 +232,46 @@ std::string IniFile::Serialize() const {
   return text;
 }
 
-std::optional<IniFile> IniFile::Load(const std::filesystem::path& file, std::error_code& error) {
+namespace {
+
+bool IsValidUtf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    // U+FFFD written out in the file is text too.
+    if (NextUtf8(bytes, i) == kReplacement && bytes.substr(start, 3) != "\xEF\xBF\xBD") return false;
+  }
+  return true;
+}
+
+bool PassesCheck(std::string_view bytes, IniFile::TextCheck check) {
+  if (check == IniFile::TextCheck::kNone) return true;
+  // UTF-16 text holds NUL bytes in every ASCII character; its decoder replaces what is
+  // malformed.
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
+  if (bytes.find('\0') != std::string_view::npos) return false;
+  if (check == IniFile::TextCheck::kStrict) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    return IsValidUtf8(bytes);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string DescribeLoadError(const std::error_code& error) {
+  if (error == std::errc::file_too_large)
+    return "larger than " + std::to_string(IniFile::kMaxFileBytes >> 20) + " MB";
+  if (error == std::errc::illegal_byte_sequence) return "not UTF-8 or UTF-16 text";
+  if (error == std::errc::invalid_argument) return "not a regular file";
+  return error.message();
+}
+
+std::optional<IniFile> IniFile::Load(const std::filesystem::path& file, std::error_code& error,
+                                     TextCheck check) {
   error.clear();
   // Non-blocking, so a FIFO in place of the file can't hang the reader.
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -248,6 +287,9 @@ std::optional<IniFile> IniFile::Load(const std::filesystem::path& file, std::err
     error = std::make_error_code(std::errc::is_a_directory);
   } else if (!S_ISREG(info.st_mode)) {
     error = std::make_error_code(std::errc::invalid_argument);
+  } else if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes) {
+    // Refused before a byte is read: a huge file costs no time.
+    error = std::make_error_code(std::errc::file_too_large);
   } else {
     char buffer[65536];
     for (;;) {
@@ -266,6 +308,7 @@ std::optional<IniFile> IniFile::Load(const std::filesystem::path& file, std::err
     }
   }
   ::close(fd);
+  if (!error && !PassesCheck(bytes, check)) error = std::make_error_code(std::errc::illegal_byte_sequence);
   if (error) return std::nullopt;
   return Parse(bytes);
 }

@@ -31,8 +31,19 @@ class IniFile {
   // The contents to write back, in the encoding the text was read in.
   std::string Serialize() const;
 
-  // Reads a file. A missing file gives no_such_file_or_directory in `error`.
-  static std::optional<IniFile> Load(const std::filesystem::path& file, std::error_code& error);
+  // What a loaded file must be, beyond a regular file within kMaxFileBytes.
+  enum class TextCheck {
+    kNone,     // any bytes
+    kNoNul,    // no NUL byte outside a UTF-16 file: binary data is refused
+    kStrict,   // kNoNul, and UTF-8 files must be valid UTF-8
+  };
+
+  // Reads a file. A missing file gives no_such_file_or_directory in `error`; a file
+  // that is not a regular file invalid_argument (is_a_directory for a folder), one
+  // above the size limit file_too_large, one that fails `check`
+  // illegal_byte_sequence.
+  static std::optional<IniFile> Load(const std::filesystem::path& file, std::error_code& error,
+                                     TextCheck check = TextCheck::kNone);
   // Writes the whole file through a temporary file and a rename, so readers never see
   // half a file. Creates no folders.
   bool Save(const std::filesystem::path& file, std::error_code& error) const;
@@ -81,6 +92,10 @@ class IniFile {
   Encoding encoding_ = Encoding::kUtf8;
   bool crlf_ = false;
 };
+
+// Why a file could not be loaded, in a few words for a message ("not a regular file",
+// "larger than 16 MB", the system's text for other errors).
+std::string DescribeLoadError(const std::error_code& error);
 
 // ASCII case-insensitive equality, as section, key and file names are compared here.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);

@@ -30,8 +30,8 @@ std::filesystem::path LanguageFile(const std::filesystem::path& module_folder, s
   return LanguageFolder(module_folder) / (std::string(name) + ".ini");
 }
 
-std::vector<std::string> ListLanguages(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
+std::vector<LanguageEntry> ListLanguageFiles(const std::filesystem::path& folder) {
+  std::vector<LanguageEntry> entries;
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
        it.increment(error)) {
@@ -41,10 +41,29 @@ std::vector<std::string> ListLanguages(const std::filesystem::path& folder) {
       continue;
     std::error_code type_error;
     if (it->is_directory(type_error)) continue;
-    names.push_back(file.substr(0, file.rfind('.')));
+    // The real file goes with its name, so "English.INI" loads where "English.ini" is
+    // not there to be found.
+    entries.push_back({file.substr(0, file.rfind('.')), it->path()});
   }
-  std::sort(names.begin(), names.end(), LessIgnoreCase);
+  std::sort(entries.begin(), entries.end(),
+            [](const LanguageEntry& a, const LanguageEntry& b) { return LessIgnoreCase(a.name, b.name); });
+  return entries;
+}
+
+std::vector<std::string> ListLanguages(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (auto& entry : ListLanguageFiles(folder)) names.push_back(std::move(entry.name));
   return names;
+}
+
+std::filesystem::path FindLanguageFile(const std::filesystem::path& folder, std::string_view name) {
+  const std::filesystem::path plain = folder / (std::string(name) + ".ini");
+  std::error_code error;
+  if (std::filesystem::exists(plain, error)) return plain;
+  for (auto& entry : ListLanguageFiles(folder)) {
+    if (entry.name == name) return std::move(entry.file);
+  }
+  return plain;
 }
 
 std::optional<std::size_t> FindLanguage(const std::vector<std::string>& names, std::string_view wanted) {
@@ -104,10 +123,39 @@ std::vector<std::string> SplitAtBars(std::string_view text) {
   return pieces;
 }
 
-void LanguageTexts::SetCurrentFile(std::filesystem::path file) {
+namespace {
+
+class LanguageErrorCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "language file"; }
+  std::string message(int) const override { return "no [STRING] section"; }
+};
+
+}  // namespace
+
+std::error_code NoTextSectionError() {
+  static const LanguageErrorCategory category;
+  return {1, category};
+}
+
+std::string DescribeLanguageError(const std::error_code& error) {
+  return error == NoTextSectionError() ? error.message() : DescribeLoadError(error);
+}
+
+std::error_code LanguageTexts::SetCurrentFile(std::filesystem::path file) {
+  std::error_code error;
+  // Read outside the lock: lookups go on with the current texts meanwhile.
+  auto texts = IniFile::Load(file, error, IniFile::TextCheck::kStrict);
+  if (texts && !texts->HasSection(kLanguageSection)) {
+    // Every control would go blank; that is a damaged file, not a translation.
+    error = NoTextSectionError();
+    texts.reset();
+  }
+  if (error) return error;
   std::lock_guard lock(mutex_);
   file_ = std::move(file);
-  cache_.reset();
+  texts_ = std::move(texts);
+  return {};
 }
 
 std::filesystem::path LanguageTexts::CurrentFile() const {
@@ -115,28 +163,10 @@ std::filesystem::path LanguageTexts::CurrentFile() const {
   return file_;
 }
 
-const IniFile* LanguageTexts::Current() const {
-  if (file_.empty()) return nullptr;
-  std::error_code error;
-  const auto time = std::filesystem::last_write_time(file_, error);
-  const auto size = error ? 0 : std::filesystem::file_size(file_, error);
-  if (error) {
-    cache_.reset();
-    return nullptr;
-  }
-  if (!cache_ || time != cache_time_ || size != cache_size_) {
-    cache_ = IniFile::Load(file_, error);
-    cache_time_ = time;
-    cache_size_ = size;
-  }
-  return cache_ ? &*cache_ : nullptr;
-}
-
 std::string LanguageTexts::GetText(std::string_view key) const {
   std::lock_guard lock(mutex_);
-  const IniFile* ini = Current();
-  if (ini == nullptr) return {};
-  const std::string value = ini->Get(kLanguageSection, key, "");
+  if (!texts_) return {};
+  const std::string value = texts_->Get(kLanguageSection, key, "");
   return ExpandLineBreaks(TruncateUtf8Chars(value, kMaxTextChars));
 }
 

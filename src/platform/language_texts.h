@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -25,22 +26,37 @@ inline constexpr std::string_view kLanguageSection = "STRING";
 // Longest text a lookup returns, in characters.
 inline constexpr std::size_t kMaxTextChars = 8191;
 
-// <module folder>/language/utility
+// The folder that holds the language files: <module folder>/language/utility. The one
+// place that decides where language files are looked for.
 std::filesystem::path LanguageFolder(const std::filesystem::path& module_folder);
 // <module folder>/language/utility/<name>.ini
 std::filesystem::path LanguageFile(const std::filesystem::path& module_folder, std::string_view name);
 
-// The language names of the "*.ini" files in `folder` (each file name cut before its
-// last '.'), sorted without regard to case as the sorted language list shows them.
-// Empty when the folder is missing.
+// A language file as the folder holds it: its name in the list, and the file itself
+// (whose extension may be spelled ".INI").
+struct LanguageEntry {
+  std::string name;
+  std::filesystem::path file;
+};
+
+// The "*.ini" files in `folder` (extension in any case), each named by its file name cut
+// before the last '.', sorted without regard to case as the sorted language list shows
+// them. Empty when the folder is missing.
+std::vector<LanguageEntry> ListLanguageFiles(const std::filesystem::path& folder);
+// The names of ListLanguageFiles.
 std::vector<std::string> ListLanguages(const std::filesystem::path& folder);
+// The file of the language `name` in `folder`: the listed file of exactly that name
+// (by its real spelling on disk), else "<name>.ini".
+std::filesystem::path FindLanguageFile(const std::filesystem::path& folder, std::string_view name);
 // Position of `wanted` in `names`, compared without regard to case.
 std::optional<std::size_t> FindLanguage(const std::vector<std::string>& names, std::string_view wanted);
 
 // The remembered language from the key store; "Korean" when it is missing or empty.
+// A store that can't be read is told on standard error (by the store).
 std::string ReadRememberedLanguage(const std::filesystem::path& store);
 // Stores the language in the key store, creating the key when missing (there is no
-// installer here to create it). False when the store can't be written.
+// installer here to create it). False when the store can't be written, which the store
+// tells once on standard error: the choice is not lost in silence.
 bool RememberLanguage(const std::filesystem::path& store, std::string_view name);
 
 // The two-character sequences \n and \r turned into a line feed and a carriage return.
@@ -51,12 +67,15 @@ std::pair<std::string, std::string> SplitMessageAndCaption(std::string_view text
 // Splits at every '|' and trims blanks at both ends of each piece.
 std::vector<std::string> SplitAtBars(std::string_view text);
 
-// The current language file and the lookups on it. The file is read once and read again
-// when it changes on disk, so edits of a language file show at the next lookup.
+// The current language file and the lookups on it. A file is read once, when it is made
+// current; lookups never touch the disk, so a file that can't be read costs one attempt
+// and edits of a language file show when the language is applied again.
 class LanguageTexts {
  public:
-  // Makes `file` the current language file (it need not exist).
-  void SetCurrentFile(std::filesystem::path file);
+  // Reads `file` and makes it the current language file. When it can't be read (missing,
+  // not a regular file, above the size limit, not text, without a [STRING] section) the
+  // error says why and the language that was current stays current.
+  std::error_code SetCurrentFile(std::filesystem::path file);
   std::filesystem::path CurrentFile() const;
 
   std::string GetText(std::string_view key) const;
@@ -66,15 +85,15 @@ class LanguageTexts {
   std::string GetFormattedText(std::string_view key, std::initializer_list<FormatArg> args) const;
 
  private:
-  // The parsed file, read again when its size or time changed.
-  const IniFile* Current() const;
-
   mutable std::mutex mutex_;
   std::filesystem::path file_;
-  mutable std::optional<IniFile> cache_;
-  mutable std::filesystem::file_time_type cache_time_{};
-  mutable std::uintmax_t cache_size_ = 0;
+  std::optional<IniFile> texts_;
 };
+
+// Why a language file could not be read, in a few words (see DescribeLoadError).
+std::string DescribeLanguageError(const std::error_code& error);
+// The error SetCurrentFile gives for a file without a [STRING] section.
+std::error_code NoTextSectionError();
 
 // The process-wide language texts that the windows use.
 LanguageTexts& CurrentLanguage();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -43,7 +44,10 @@ void SetCommandLine(int argc, const char* const* argv) {
   Arguments() = std::move(arguments);
 }
 
-std::string OptionValue(std::string_view name, std::string_view default_text) {
+namespace {
+
+// The value of the first argument matching `name`; none when no argument does.
+std::optional<std::string> FindOption(std::string_view name) {
   const std::string key = FoldUpper(name.substr(0, std::min(name.size(), kMaxNameLength)));
   const bool takes_value = !key.empty() && key.back() == '=';
   std::lock_guard lock(ArgumentsMutex());
@@ -56,8 +60,16 @@ std::string OptionValue(std::string_view name, std::string_view default_text) {
       return std::string(name);
     }
   }
-  return std::string(default_text);
+  return std::nullopt;
 }
+
+}  // namespace
+
+std::string OptionValue(std::string_view name, std::string_view default_text) {
+  return FindOption(name).value_or(std::string(default_text));
+}
+
+bool OptionGiven(std::string_view name) { return FindOption(name).has_value(); }
 
 std::size_t GetOption(char* buffer, std::size_t buffer_size, const char* name,
                       const char* default_text) {

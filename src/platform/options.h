@@ -17,6 +17,9 @@ void SetCommandLine(int argc, const char* const* argv);
 // The first matching argument wins; with none the result is `default_text`.
 std::string OptionValue(std::string_view name, std::string_view default_text = {});
 
+// Whether an argument matches `name` as above, also when its value is empty ("ip=").
+bool OptionGiven(std::string_view name);
+
 // The same, written zero-terminated into `buffer` of `buffer_size` characters and cut
 // to fit; with no buffer, into a per-thread buffer of 128 characters. Returns the number
 // of characters written (0: absent or empty).

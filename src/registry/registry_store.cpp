@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
+#include <set>
 
 #include "platform/ini_file.h"
 
@@ -35,15 +37,69 @@ std::uint32_t ErrorFromErrno(int error) {
   return kWriteFault;
 }
 
-// The store as it is on disk now; a missing file is an empty store.
+// Each problem is told once per process: the store is read and written on every change.
+void Report(const std::filesystem::path& file, const std::string& what) {
+  static std::mutex mutex;
+  static std::set<std::string> told;
+  const std::string line = "orvane: the settings store " + file.string() + " " + what;
+  std::lock_guard lock(mutex);
+  if (!told.insert(line).second) return;
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// Contents that no program of ours wrote: kept aside rather than read or overwritten.
+bool IsDamaged(const std::error_code& error) {
+  return error == std::errc::illegal_byte_sequence || error == std::errc::file_too_large ||
+         error == std::errc::invalid_argument || error == std::errc::is_a_directory;
+}
+
+struct Loaded {
+  std::optional<IniFile> ini;  // none: the store can't be used
+  std::uint32_t code = kSuccess;
+  std::error_code error;       // why it can't be used
+  bool damaged = false;        // ini is empty in place of a damaged store
+};
+
+// The store as it is on disk now; a missing file is an empty store, and so is a damaged
+// one (the next change moves it aside).
+Loaded Load(const std::filesystem::path& file) {
+  Loaded loaded;
+  loaded.ini = IniFile::Load(file, loaded.error, IniFile::TextCheck::kNoNul);
+  if (loaded.ini) return loaded;
+  if (loaded.error == std::errc::no_such_file_or_directory) {
+    loaded.ini.emplace();
+  } else if (IsDamaged(loaded.error)) {
+    loaded.ini.emplace();
+    loaded.damaged = true;
+  } else {
+    loaded.code = loaded.error == std::errc::permission_denied ? kAccessDenied : kReadFault;
+    Report(file, "can't be read (" + loaded.error.message() + "); settings are not kept");
+  }
+  return loaded;
+}
+
 std::optional<IniFile> Read(const std::filesystem::path& file, std::uint32_t& code) {
-  std::error_code error;
-  auto ini = IniFile::Load(file, error);
-  code = kSuccess;
-  if (ini) return ini;
-  if (error == std::errc::no_such_file_or_directory) return IniFile{};
-  code = error == std::errc::permission_denied ? kAccessDenied : kBadDatabase;
-  return std::nullopt;
+  Loaded loaded = Load(file);
+  code = loaded.code;
+  if (loaded.damaged) {
+    Report(file, "is damaged (" + platform::DescribeLoadError(loaded.error) +
+                     "); it is read as empty and kept aside at the next change");
+  }
+  return std::move(loaded.ini);
+}
+
+// Moves a damaged store out of the way so that a fresh one can be written.
+std::uint32_t MoveAside(const std::filesystem::path& file, const std::error_code& why) {
+  const std::filesystem::path bad = FreeBadStorePath(file);
+  if (::rename(file.c_str(), bad.c_str()) != 0) {
+    const int error = errno;
+    Report(file, "is damaged (" + platform::DescribeLoadError(why) + ") and can't be moved aside (" +
+                     std::generic_category().message(error) + "); settings are not kept");
+    return ErrorFromErrno(error);
+  }
+  Report(file, "was damaged (" + platform::DescribeLoadError(why) + "); it is kept as " + bad.string() +
+                   " and a new store is written");
+  return kSuccess;
 }
 
 // Runs `change` on the current file contents under an exclusive lock and writes the
@@ -52,20 +108,31 @@ template <typename Change>
 std::uint32_t Modify(const std::filesystem::path& file, Change change) {
   std::error_code error;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
-  if (error) return ErrorFromErrno(error.value());
+  if (error) {
+    Report(file, "can't be written (" + error.message() + "); changes are not kept");
+    return ErrorFromErrno(error.value());
+  }
 
   std::filesystem::path lock_path = file;
   lock_path += ".lock";
   const int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (lock < 0) return ErrorFromErrno(errno);
+  if (lock < 0) {
+    const int open_error = errno;
+    Report(file, "can't be written (" + std::generic_category().message(open_error) + "); changes are not kept");
+    return ErrorFromErrno(open_error);
+  }
   while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
   }
 
-  std::uint32_t code = kSuccess;
-  auto ini = Read(file, code);
-  if (ini) {
-    code = change(*ini);
-    if (code == kSuccess && !ini->Save(file, error)) code = ErrorFromErrno(error.value());
+  Loaded loaded = Load(file);
+  std::uint32_t code = loaded.code;
+  if (loaded.ini) {
+    code = change(*loaded.ini);
+    if (code == kSuccess && loaded.damaged) code = MoveAside(file, loaded.error);
+    if (code == kSuccess && !loaded.ini->Save(file, error)) {
+      code = ErrorFromErrno(error.value());
+      Report(file, "can't be written (" + error.message() + "); changes are not kept");
+    }
   }
   ::close(lock);  // releases the lock
   return code;
@@ -117,6 +184,19 @@ std::filesystem::path DefaultStorePath() {
     base = std::filesystem::path(home) / ".config";
   }
   return base / "orvane" / "registry.ini";
+}
+
+std::filesystem::path FreeBadStorePath(const std::filesystem::path& file) {
+  std::filesystem::path bad = file;
+  bad += ".bad";
+  for (int n = 2; n < 10000; ++n) {
+    std::error_code error;
+    const auto type = std::filesystem::symlink_status(bad, error).type();
+    if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::none) break;
+    bad = file;
+    bad += ".bad." + std::to_string(n);
+  }
+  return bad;
 }
 
 std::string JoinKeyPath(std::string_view parent, std::string_view child) {

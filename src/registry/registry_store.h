@@ -7,6 +7,12 @@
 // Every call reads the file afresh and every change is written at once through a
 // temporary file and a rename, under a lock, so two running programs don't lose each
 // other's changes and a reader never sees half a file.
+//
+// A damaged store (binary data, above the size limit, not a regular file) reads as
+// empty and is moved aside to "<file>.bad" (never deleted) by the next change, which
+// then writes a fresh store. Such a store, one that can't be read and one that can't be
+// written are told on standard error, each once per process, since a lost setting would
+// otherwise go unnoticed.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -22,6 +28,7 @@ enum : std::uint32_t {
   kAccessDenied = 5,
   kInvalidHandle = 6,
   kWriteFault = 29,
+  kReadFault = 30,
   kInvalidParameter = 87,
   kBadDatabase = 1009,
   kKeyDeleted = 1018,
@@ -68,6 +75,10 @@ class KeyStore {
  private:
   std::filesystem::path file_;
 };
+
+// Where a damaged store is moved: "<file>.bad", or "<file>.bad.N" with the lowest N
+// that is free, so an older damaged store is kept too.
+std::filesystem::path FreeBadStorePath(const std::filesystem::path& file);
 
 // Joins a key path and a subkey path with one backslash.
 std::string JoinKeyPath(std::string_view parent, std::string_view child);

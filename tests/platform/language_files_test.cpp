@@ -76,6 +76,8 @@ const std::vector<std::string> kWindowKeys = {
     "IDS_TCP_NOANSWER", "IDS_TCP_LOST", "IDS_MSG_NOTSAVED",
     // Network page: refused texts, unreachable fixed addresses, the new address
     "IDS_NETMSG_FIELD_TOO_LONG", "IDS_NETMSG_UNREACHABLE_IP", "IDS_MSG_NEWADDRESS",
+    // Start-up: unusable host, unreadable language file
+    "IDS_MSG_BADHOST", "IDS_MSG_LANGUAGE_ERROR",
 };
 
 platform::IniFile LoadLanguage(const char* name) {
@@ -142,6 +144,8 @@ TEST(LanguageFiles, TranslationsKeepFormatsMessagesAndFilters) {
     EXPECT_EQ(Conversions(korean.Get("STRING", key, "")), (std::vector<std::string>{"%s"})) << key;
   EXPECT_EQ(Conversions(korean.Get("STRING", "IDS_NETMSG_FIELD_TOO_LONG", "")), (std::vector<std::string>{"%s", "%d"}));
   EXPECT_EQ(Conversions(korean.Get("STRING", "IDS_MSG_NEWADDRESS", "")), (std::vector<std::string>{"%s"}));
+  EXPECT_EQ(Conversions(korean.Get("STRING", "IDS_MSG_BADHOST", "")), (std::vector<std::string>{"%s"}));
+  EXPECT_EQ(Conversions(korean.Get("STRING", "IDS_MSG_LANGUAGE_ERROR", "")), (std::vector<std::string>{"%s", "%s"}));
 }
 
 TEST(LanguageFiles, AreListedByTheLanguageList) {

@@ -5,8 +5,11 @@
 #include <fstream>
 
 #include "platform/temp_folder.h"
+#include "support/broken_files.h"
 
 namespace {
+
+using testing_support::BrokenFile;
 
 void WriteFile(const std::filesystem::path& file, std::string_view text) {
   std::filesystem::create_directories(file.parent_path());
@@ -63,6 +66,15 @@ TEST(LanguageTexts, ListsIniFilesByNameBeforeTheLastDot) {
   std::filesystem::create_directory(languages / "folder.ini");
   EXPECT_EQ(platform::ListLanguages(languages),
             (std::vector<std::string>{"english", "Hall.2.0", "Korean", "Upper"}));
+  // The entry keeps the file's real name, so that the listed language loads.
+  const auto entries = platform::ListLanguageFiles(languages);
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[3].file, languages / "Upper.INI");
+  EXPECT_EQ(platform::FindLanguageFile(languages, "Upper"), languages / "Upper.INI");
+  EXPECT_EQ(platform::FindLanguageFile(languages, "Korean"), languages / "Korean.ini");
+  EXPECT_EQ(platform::FindLanguageFile(languages, "Absent"), languages / "Absent.ini");
+  platform::LanguageTexts texts;
+  EXPECT_FALSE(texts.SetCurrentFile(platform::FindLanguageFile(languages, "Upper")));
 }
 
 TEST(LanguageTexts, RemembersTheLanguageInTheKeyStore) {
@@ -101,7 +113,7 @@ TEST(LanguageTexts, LooksUpTextsInTheCurrentFile) {
   platform::LanguageTexts texts;
   EXPECT_EQ(texts.GetText("IDS_MSG_SEARCH"), "");  // no language applied yet
 
-  texts.SetCurrentFile(file);
+  ASSERT_FALSE(texts.SetCurrentFile(file));
   EXPECT_EQ(texts.CurrentFile(), file);
   EXPECT_EQ(texts.GetText("ids_msg_search"), "Searching...");
   EXPECT_EQ(texts.GetText("IDS_MISSING"), "");
@@ -111,15 +123,77 @@ TEST(LanguageTexts, LooksUpTextsInTheCurrentFile) {
   EXPECT_EQ(texts.GetFormattedText("IDC_FIRMWARE_STATIC_INFO2", {std::string("ORVANE CONTROLLER"), 2, 1, 15, 3}),
             "ORVANE CONTROLLER  V2.1.15 3");
 
-  // A change of the file on disk shows at the next lookup.
-  WriteFile(file, "[STRING]\nIDS_MSG_SEARCH=Looking for the controller\n" + std::string(9000, 'x'));
+  // The file is read when it is applied, never per lookup: a change on disk shows at the
+  // next apply.
+  WriteFile(file, "[STRING]\nIDS_MSG_SEARCH=Looking for the controller\nLONG=" + std::string(9000, 'x') + "\n");
+  EXPECT_EQ(texts.GetText("IDS_MSG_SEARCH"), "Searching...");
+  EXPECT_FALSE(texts.SetCurrentFile(file));
   EXPECT_EQ(texts.GetText("IDS_MSG_SEARCH"), "Looking for the controller");
-
-  WriteFile(file, "[STRING]\nLONG=" + std::string(9000, 'x') + "\n");
   EXPECT_EQ(texts.GetText("LONG").size(), platform::kMaxTextChars);
-
   std::filesystem::remove(file);
-  EXPECT_EQ(texts.GetText("LONG"), "");
-  texts.SetCurrentFile(platform::LanguageFile(folder.path(), "Missing"));
+  EXPECT_EQ(texts.GetText("IDS_MSG_SEARCH"), "Looking for the controller");
+}
+
+class BrokenLanguageFileTest : public testing::TestWithParam<testing_support::BrokenFileCase> {};
+
+// A file that can't be read costs one attempt and says why; the language shown before
+// stays current, so the windows keep their texts and the message can be in its words.
+TEST_P(BrokenLanguageFileTest, IsRefusedOnceAndTheCurrentLanguageStays) {
+  platform::TempFolder folder;
+  const auto good = platform::LanguageFile(folder.path(), "English");
+  WriteFile(good, "[STRING]\nIDS_MSG_SEARCH=Searching...\n");
+  const auto broken = platform::LanguageFile(folder.path(), "Broken");
+  testing_support::MakeBrokenFile(broken, GetParam().kind);
+  testing_support::WithoutFileOverride ordinary_user;
+  if (GetParam().kind == BrokenFile::kUnreadable && !ordinary_user.active())
+    GTEST_SKIP() << "cannot drop the file-permission override";
+
+  platform::LanguageTexts texts;
+  const std::error_code first = texts.SetCurrentFile(broken);
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(texts.CurrentFile().empty());
   EXPECT_EQ(texts.GetText("IDS_MSG_SEARCH"), "");
+  const std::string why = platform::DescribeLanguageError(first);
+  EXPECT_FALSE(why.empty());
+
+  ASSERT_FALSE(texts.SetCurrentFile(good));
+  EXPECT_TRUE(texts.SetCurrentFile(broken));
+  EXPECT_EQ(texts.CurrentFile(), good);
+  EXPECT_EQ(texts.GetText("IDS_MSG_SEARCH"), "Searching...");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenLanguageFileTest,
+    testing::Values(testing_support::BrokenFileCase{"Missing", BrokenFile::kMissing},
+                    testing_support::BrokenFileCase{"Folder", BrokenFile::kFolder},
+                    testing_support::BrokenFileCase{"Fifo", BrokenFile::kFifo},
+                    testing_support::BrokenFileCase{"AboveTheSizeLimit", BrokenFile::kHuge},
+                    testing_support::BrokenFileCase{"Binary", BrokenFile::kBinary},
+                    testing_support::BrokenFileCase{"NotUtf8", BrokenFile::kNotUtf8},
+                    testing_support::BrokenFileCase{"Unreadable", BrokenFile::kUnreadable}),
+    [](const auto& test_case) { return test_case.param.name; });
+
+TEST(LanguageTexts, ReasonsNameWhatIsWrongWithTheFile) {
+  platform::TempFolder folder;
+  const auto file = folder.path() / "x.ini";
+  const auto why = [&](BrokenFile kind) {
+    std::filesystem::remove_all(file);
+    testing_support::MakeBrokenFile(file, kind);
+    platform::LanguageTexts texts;
+    return platform::DescribeLanguageError(texts.SetCurrentFile(file));
+  };
+  EXPECT_EQ(why(BrokenFile::kHuge), "larger than 16 MB");
+  EXPECT_EQ(why(BrokenFile::kBinary), "not UTF-8 or UTF-16 text");
+  EXPECT_EQ(why(BrokenFile::kNotUtf8), "not UTF-8 or UTF-16 text");
+  EXPECT_EQ(why(BrokenFile::kFifo), "not a regular file");
+  EXPECT_EQ(why(BrokenFile::kMissing), "No such file or directory");
+  // Text without a [STRING] section would blank every control: refused too.
+  WriteFile(file, "; only a comment\n[OTHER]\nIDS_MSG_SEARCH=x\n");
+  platform::LanguageTexts texts;
+  EXPECT_EQ(platform::DescribeLanguageError(texts.SetCurrentFile(file)), "no [STRING] section");
+  // UTF-16 with a byte order mark is text, NUL bytes and all.
+  static constexpr char kUtf16[] = "\xFF\xFE[\0S\0T\0R\0I\0N\0G\0]\0\n\0k\0=\0v\0\n\0";
+  WriteFile(file, std::string_view(kUtf16, sizeof kUtf16 - 1));
+  EXPECT_FALSE(texts.SetCurrentFile(file));
+  EXPECT_EQ(texts.GetText("k"), "v");
 }

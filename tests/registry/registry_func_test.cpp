@@ -6,7 +6,9 @@
 #include <iterator>
 #include <thread>
 
+#include "platform/language_texts.h"
 #include "platform/temp_folder.h"
+#include "support/broken_files.h"
 
 namespace {
 
@@ -169,14 +171,76 @@ TEST_F(RegistryTest, AClosedOrFailedOpenKeepsItsKey) {
   EXPECT_EQ(reg.Open("A"), 0);
 }
 
-TEST_F(RegistryTest, AStoreThatCannotBeWrittenFailsQuietly) {
+TEST_F(RegistryTest, AStoreThatCannotBeWrittenFailsAndIsToldOnce) {
   // A file where the folder of the store should be.
   std::ofstream(folder_.path() / "orvane") << "x";
+  testing::internal::CaptureStderr();
   CRegistryFunc reg(0, store());
   EXPECT_EQ(reg.Create("K"), 0);
   EXPECT_NE(reg.last_error(), registry::kSuccess);
   EXPECT_EQ(reg.Open("K"), 0);
+  EXPECT_FALSE(platform::RememberLanguage(store(), "English"));
+  EXPECT_FALSE(platform::RememberLanguage(store(), "Korean"));
+  const std::string told = testing::internal::GetCapturedStderr();
+  const std::string line = store().string() + " can't be written";
+  const auto first = told.find(line);
+  EXPECT_NE(first, std::string::npos) << told;
+  EXPECT_EQ(told.find(line, first + 1), std::string::npos) << "told more than once: " << told;
 }
+
+TEST_F(RegistryTest, AnUnreadableStoreIsNeitherOverwrittenNorPassedOverInSilence) {
+  WriteStore("[SOFTWARE\\Tarmel Electronics\\OrvaneUtility]\nLanguage=sz:English\n");
+  testing_support::MakeBrokenFile(store(), testing_support::BrokenFile::kUnreadable);
+  testing_support::WithoutFileOverride ordinary_user;
+  if (!ordinary_user.active()) GTEST_SKIP() << "cannot drop the file-permission override";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(platform::ReadRememberedLanguage(store()), "Korean");
+  EXPECT_FALSE(platform::RememberLanguage(store(), "Korean"));
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find(store().string() + " can't be read"), std::string::npos) << told;
+  EXPECT_FALSE(std::filesystem::exists(store().string() + ".bad"));
+}
+
+class DamagedStoreTest : public RegistryTest,
+                         public testing::WithParamInterface<testing_support::BrokenFileCase> {};
+
+// A store that no program of ours wrote reads as empty, is kept aside by the next change,
+// never deleted, and the change is written to a fresh store.
+TEST_P(DamagedStoreTest, IsKeptAsideAndWrittenAfresh) {
+  const auto bad = [&](const char* suffix) { return std::filesystem::path(store().string() + suffix); };
+  testing_support::MakeBrokenFile(store(), GetParam().kind);
+  const auto type_before = std::filesystem::symlink_status(store()).type();
+  const auto size_of = [](const std::filesystem::path& p) {
+    return std::filesystem::is_regular_file(p) ? std::filesystem::file_size(p) : 0;
+  };
+  const auto size_before = size_of(store());
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(platform::ReadRememberedLanguage(store()), "Korean");
+  ASSERT_TRUE(platform::RememberLanguage(store(), "English"));
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("kept as " + bad(".bad").string()), std::string::npos) << told;
+
+  EXPECT_EQ(platform::ReadRememberedLanguage(store()), "English");
+  EXPECT_TRUE(std::filesystem::is_regular_file(store()));
+  EXPECT_EQ(std::filesystem::symlink_status(bad(".bad")).type(), type_before);
+  EXPECT_EQ(size_of(bad(".bad")), size_before);
+
+  // Damaged again: the first one kept aside stays as it is.
+  testing_support::WriteFileBytes(store(), std::string("\0\0\0", 3));
+  ASSERT_TRUE(platform::RememberLanguage(store(), "Korean"));
+  EXPECT_EQ(size_of(bad(".bad.2")), 3u);
+  EXPECT_TRUE(std::filesystem::exists(bad(".bad")));
+  EXPECT_EQ(platform::ReadRememberedLanguage(store()), "Korean");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, DamagedStoreTest,
+    testing::Values(testing_support::BrokenFileCase{"Binary", testing_support::BrokenFile::kBinary},
+                    testing_support::BrokenFileCase{"AboveTheSizeLimit", testing_support::BrokenFile::kHuge},
+                    testing_support::BrokenFileCase{"Folder", testing_support::BrokenFile::kFolder},
+                    testing_support::BrokenFileCase{"Fifo", testing_support::BrokenFile::kFifo}),
+    [](const auto& test_case) { return test_case.param.name; });
 
 TEST_F(RegistryTest, WritersAtTheSameTimeLoseNothing) {
   constexpr int kWriters = 4;

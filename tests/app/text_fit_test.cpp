@@ -1,0 +1,131 @@
+// Every text that a language file gives a control of a dialog template fits that control,
+// measured with the control's own font (the dialog font, or the bold font of headers) in
+// the real windows. Only keys that name template controls are checked: messages and
+// other texts of the language files are not drawn into a fixed rectangle.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QTemporaryDir>
+#include <set>
+
+#include "app/CMainForm.h"
+#include "platform/language_texts.h"
+#include "platform/options.h"
+#include "proxy/COrvaneProc.h"
+#include "res/dialog_ids.h"
+#include "ui/template_dialog.h"
+
+namespace {
+
+// The source tree: language/utility in it holds the files that ship.
+const std::filesystem::path kSourceDir = ORVANE_SOURCE_DIR;
+
+struct Need {
+  QSize needed;     // what the text takes, frame and indicator included
+  QSize available;  // what the control gives it
+  bool Fits() const { return needed.width() <= available.width() && needed.height() <= available.height(); }
+};
+
+int WidestLine(const QFontMetrics& metrics, const QString& text) {
+  int widest = 0;
+  for (const QString& line : text.split(u'\n')) widest = std::max(widest, metrics.horizontalAdvance(line));
+  return widest;
+}
+
+// None for controls whose text is not drawn in the control's own rectangle.
+std::optional<Need> Measure(QWidget& widget) {
+  const QFontMetrics metrics(widget.font());
+  QStyle* style = widget.style();
+  if (auto* label = qobject_cast<QLabel*>(&widget)) {
+    // Statics wrap at word boundaries; a word wider than the control, or more lines than
+    // it is high, is cut.
+    const QRect room = label->contentsRect();
+    const QRect text = metrics.boundingRect(QRect(0, 0, room.width(), 1 << 20),
+                                            int(label->alignment()) | Qt::TextWordWrap, label->text());
+    return Need{text.size(), room.size()};
+  }
+  if (auto* group = qobject_cast<QGroupBox*>(&widget)) {
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.text = group->title();
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    option.textAlignment = group->alignment();
+    const QRect title = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+    return Need{QSize(title.right() + 1, 0), QSize(group->width(), 0)};
+  }
+  if (qobject_cast<QCheckBox*>(&widget) || qobject_cast<QRadioButton*>(&widget)) {
+    // One line beside the indicator.
+    return Need{QSize(widget.sizeHint().width(), 0), QSize(widget.width(), 0)};
+  }
+  if (auto* button = qobject_cast<QPushButton*>(&widget)) {
+    const int frame = 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button) +
+                      style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+    return Need{QSize(WidestLine(metrics, button->text()) + frame, 0), QSize(button->width(), 0)};
+  }
+  return std::nullopt;
+}
+
+class TextFitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home_.isValid());
+    qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
+    qputenv("ORVANE_SERIAL_PORTS", "");
+    const char* argv[] = {"orvane-utility"};
+    platform::SetCommandLine(1, argv);
+  }
+  void TearDown() override { TheOrvaneProc().Reset(); }
+
+  QTemporaryDir home_;
+};
+
+}  // namespace
+
+TEST_F(TextFitTest, EveryControlTextOfEveryLanguageFitsItsControl) {
+  CMainForm form(kSourceDir);
+  std::vector<ui::TemplateDialog*> dialogs{&form};
+  for (auto* page : form.findChildren<ui::TemplateDialog*>()) dialogs.push_back(page);
+  std::set<int> rendered;
+  for (auto* dialog : dialogs) rendered.insert(dialog->Template().id);
+  EXPECT_EQ(rendered, (std::set<int>{IDD_MAIN_FORM, IDD_UPDATE_PAGE, IDD_BASIC_PAGE, IDD_PROJECTOR_PAGE,
+                                     IDD_NETWORK_PAGE, IDD_EXT485_PAGE, IDD_PROJECTOR_RS232,
+                                     IDD_PROJECTOR_PJLINK}));
+
+  const auto languages = platform::ListLanguageFiles(platform::LanguageFolder(kSourceDir));
+  ASSERT_GE(languages.size(), 2u);
+  for (const auto& language : languages) {
+    ASSERT_TRUE(form.ApplyLanguage(QString::fromStdString(language.name))) << language.file;
+    QStringList offenders;
+    int measured = 0;
+    for (auto* dialog : dialogs) {
+      for (const ui::ControlTemplate& control : dialog->Template().controls) {
+        if (control.language_key[0] == '\0' || (control.style & ui::kHidden)) continue;
+        QWidget* widget = dialog->Control(control.id);
+        ASSERT_NE(widget, nullptr) << control.language_key;
+        const auto need = Measure(*widget);
+        if (!need) continue;
+        ++measured;
+        if (!need->Fits()) {
+          offenders << QStringLiteral("  dialog %1, %2 \"%3\": needs %4x%5 px, has %6x%7")
+                           .arg(dialog->Template().id)
+                           .arg(QString::fromUtf8(control.language_key), dialog->GetText(control.id))
+                           .arg(need->needed.width())
+                           .arg(need->needed.height())
+                           .arg(need->available.width())
+                           .arg(need->available.height());
+        }
+      }
+    }
+    EXPECT_GT(measured, 100) << language.name;
+    EXPECT_TRUE(offenders.isEmpty()) << language.name << ": texts cut off\n"
+                                     << offenders.join(u'\n').toStdString();
+  }
+}
