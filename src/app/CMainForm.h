@@ -6,6 +6,7 @@
 // them only while a controller has answered.
 #include <QString>
 #include <filesystem>
+#include <memory>
 
 #include "platform/message_target.h"
 #include "ui/template_dialog.h"
@@ -16,6 +17,7 @@ class CTabPageEXT485;
 class CTabPageNETWORK;
 class CTabPagePROJ;
 class CTabPageUPDATE;
+class ConfigurationTransfer;
 
 class CMainForm : public ui::TemplateDialog {
   Q_OBJECT
@@ -43,6 +45,7 @@ class CMainForm : public ui::TemplateDialog {
   platform::WindowHandle Handle() const { return target_.Handle(); }
 
   QString StatusText() const;
+  ConfigurationTransfer& Transfer() const { return *transfer_; }
   bool IsFactoryResetPending() const { return factory_reset_pending_ != 0; }
   // Makes `name` the current language, remembers it and sets every localised text.
   void ApplyLanguage(const QString& name);
@@ -67,6 +70,8 @@ class CMainForm : public ui::TemplateDialog {
   void OnFactoryResetButton();
   void SendFactoryReset();
   void RestartSearchAfterFactoryReset();
+  bool ConfirmFactoryReset();
+  void SetBusy(bool busy);
   void OnConnection();
   void EnableStep();
   void OnPortLost(int port);
@@ -89,4 +94,5 @@ class CMainForm : public ui::TemplateDialog {
   // A factory reset went out over the serial link: the controller restarts, so the
   // search starts again when the reset timer fires.
   bool reset_sent_over_serial_ = false;
+  std::unique_ptr<ConfigurationTransfer> transfer_;  // buttons 1031 and 1032
 };

@@ -72,7 +72,19 @@ const std::vector<std::string> kWindowKeys = {
     "IDS_FWMSG_UPLOAD_COMPLETED",
     // Linux serial port situations
     "IDS_SERIAL_PERMISSION", "IDS_SERIAL_LOST",
+    // Configuration files: export, import with preview, automatic backups
+    "IDS_FILTER_CONFIGFILE", "IDS_MSG_CONFIG_SAVED", "IDS_MSG_CONFIG_SAVE_ERROR", "IDS_MSG_CONFIG_READ_ERROR",
+    "IDS_MSG_CONFIG_NO_CHANGE", "IDD_CONFIG_PREVIEW", "IDC_CONFIG_PREVIEW_SETTING", "IDC_CONFIG_PREVIEW_CONTROLLER",
+    "IDC_CONFIG_PREVIEW_FILE", "IDC_CONFIG_PREVIEW_COUNTS", "IDC_CONFIG_PREVIEW_OTHER_MAC",
+    "IDC_CONFIG_PREVIEW_FIRMWARE", "IDC_CONFIG_PREVIEW_PARTIAL", "IDC_CONFIG_PREVIEW_APPLY",
+    "IDC_CONFIG_PREVIEW_CANCEL", "IDS_MSG_RESTORING", "IDS_MSG_RESTORE_DONE", "IDS_MSG_RESTORE_PARTIAL",
+    "IDS_MSG_RESTORE_FAILED", "IDS_MSG_RESTORE_NO_READBACK", "IDS_MSG_BACKUP_SAVED", "IDS_MSG_BACKUP_NONE",
+    "IDS_MSG_BACKUP_FAILED", "IDS_MSG_FACTORYRESET_BACKUP",
 };
+// Message boxes of the configuration files, whose last line is the caption.
+const std::set<std::string> kConfigurationBoxes = {"IDS_MSG_CONFIG_SAVE_ERROR", "IDS_MSG_CONFIG_READ_ERROR",
+                                                   "IDS_MSG_RESTORE_FAILED", "IDS_MSG_BACKUP_FAILED",
+                                                   "IDS_MSG_FACTORYRESET_BACKUP"};
 
 platform::IniFile LoadLanguage(const char* name) {
   std::error_code error;
@@ -104,10 +116,10 @@ TEST(LanguageFiles, BothHaveEveryKeyOfTheWindowsAndNoOther) {
   EXPECT_EQ(wanted.size(), kWindowKeys.size()) << "a key is listed twice";
   EXPECT_EQ(KeySet(korean), wanted);
   EXPECT_EQ(KeySet(english), wanted);
-  // The 134 texts of the windows plus the two serial port messages.
-  EXPECT_EQ(KeySet(korean).size(), 136u);
-  EXPECT_EQ(korean.Keys(platform::kLanguageSection).size(), 136u) << "a key is written twice";
-  EXPECT_EQ(english.Keys(platform::kLanguageSection).size(), 136u) << "a key is written twice";
+  // The 134 texts of the windows, the two serial port messages and 24 of configuration files.
+  EXPECT_EQ(KeySet(korean).size(), 160u);
+  EXPECT_EQ(korean.Keys(platform::kLanguageSection).size(), 160u) << "a key is written twice";
+  EXPECT_EQ(english.Keys(platform::kLanguageSection).size(), 160u) << "a key is written twice";
 }
 
 TEST(LanguageFiles, TranslationsKeepFormatsMessagesAndFilters) {
@@ -120,7 +132,7 @@ TEST(LanguageFiles, TranslationsKeepFormatsMessagesAndFilters) {
     EXPECT_FALSE(en.empty()) << key;
     EXPECT_EQ(Conversions(ko), Conversions(en)) << key;
     const bool has_caption = key.starts_with("IDS_FWMSG_") || key.starts_with("IDS_FILTER_") ||
-                             key == "IDC_MSG_FACTORYRESET";
+                             key == "IDC_MSG_FACTORYRESET" || kConfigurationBoxes.contains(key);
     for (const auto& text : {ko, en}) {
       const auto [message, caption] = platform::SplitMessageAndCaption(text);
       EXPECT_EQ(!caption.empty(), has_caption) << key << ": " << text;
