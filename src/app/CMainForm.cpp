@@ -7,6 +7,8 @@
 
 #include "app/link_notices.h"
 #include "firmware/CTabPageUPDATE.h"
+#include "app/configuration_transfer.h"
+#include "config/backup_prompt.h"
 #include "network/COrvaneSock.h"
 #include "pages/CTabPageDEF.h"
 #include "pages/CTabPageEXT485.h"
@@ -85,6 +87,16 @@ CMainForm::CMainForm(std::filesystem::path module_folder, QWidget* parent)
   connect(update_, &CTabPageUPDATE::StatusText, this, [this](const QString& text) { SetStatus(text); });
   connect(network_, &CTabPageNETWORK::StatusNotice, this, [this](const QString& text) { SetStatus(text); });
 
+  transfer_ = std::make_unique<ConfigurationTransfer>(
+      this, TheOrvaneProc(),
+      ConfigurationTransfer::Hooks{[this](const QString& text) { SetStatus(text); },
+                                   [this](bool busy) { SetBusy(busy); },
+                                   [this] {
+                                     network_->FillOnConnection();
+                                     projector_->UpdateFromImage();
+                                     basic_->UpdateFromImage();
+                                   }});
+
   FillLanguageList();
 
   if (ui::ComboBox* connection = Combo(IDC_COMBO_CONNECTION)) {
@@ -125,7 +137,10 @@ platform::LResult CMainForm::OnMessage(platform::MessageId message, platform::WP
   }
   if (proxy.DispatchLinkMessage(message, w, l)) return 0;
   if (message == protocol::OrvaneRxDataMessage()) {
+    transfer_->OnReply(static_cast<int>(w));
     OnOrvaneRxData(static_cast<int>(w));
+  } else if (message == protocol::OrvaneRxTimeoutMessage()) {
+    transfer_->OnTimeout(static_cast<int>(w));
   } else if (message == platform::kTimerMessage) {
     OnFormTimer(static_cast<unsigned>(w));
   } else if (message == CSerialPort::LostMessage()) {
@@ -174,6 +189,10 @@ void CMainForm::OnCommand(int id, ui::Notification code) {
     OnConnectButton();
   } else if (id == IDC_BUTTON_FACTORYRESET && code == ui::BN_CLICKED) {
     OnFactoryResetButton();
+  } else if (id == IDC_BUTTON_SAVE && code == ui::BN_CLICKED) {
+    transfer_->Export();
+  } else if (id == IDC_BUTTON_LOAD && code == ui::BN_CLICKED) {
+    transfer_->Import();
   } else if (id == IDC_COMBO_LANGUAGE && code == ui::CBN_SELCHANGE) {
     if (ui::ComboBox* list = Combo(IDC_COMBO_LANGUAGE); list && list->GetCurSel() != ui::CB_ERR)
       ApplyLanguage(list->GetLBText(list->GetCurSel()));
@@ -269,9 +288,13 @@ void CMainForm::OnConnection() {
   // Asked once the window shows what the reset would replace.
   if (factory_reset_pending_) {
     factory_reset_pending_ = 0;
-    const int answer = ui::MessageBox(this, QString::fromStdString(platform::CurrentLanguage().GetMessagePart("IDC_MSG_FACTORYRESET")),
-                                      QString::fromStdString(platform::CurrentLanguage().GetCaptionPart("IDC_MSG_FACTORYRESET")),
-                                      ui::MB_YESNO | ui::MB_ICONQUESTION);
+    const config::BackupDecision backup = config::BackupBeforeErasing(this, proxy.Memory());
+    SetStatus(backup.status);
+    const int answer =
+        !backup.go_on ? ui::IDNO
+                      : ui::MessageBox(this, QString::fromStdString(platform::CurrentLanguage().GetMessagePart("IDC_MSG_FACTORYRESET")),
+                                       QString::fromStdString(platform::CurrentLanguage().GetCaptionPart("IDC_MSG_FACTORYRESET")),
+                                       ui::MB_YESNO | ui::MB_ICONQUESTION);
     if (answer == ui::IDYES && proxy.IsConnected()) SendFactoryReset();
   }
   emit Connected();
@@ -282,8 +305,9 @@ void CMainForm::OnConnection() {
 void CMainForm::EnableStep() {
   const bool answered = TheOrvaneProc().Info()[protocol::kInfoFirmwareVersion] != 0;
   tabs_->setEnabled(answered);
-  Show(IDC_BUTTON_SAVE, false);
-  Show(IDC_BUTTON_LOAD, false);
+  if (!answered) transfer_->Cancel();
+  Show(IDC_BUTTON_SAVE, answered);
+  Show(IDC_BUTTON_LOAD, answered);
   Enable(IDC_BUTTON_SAVE, answered);
   Enable(IDC_BUTTON_LOAD, answered);
   Enable(IDC_BUTTON_FACTORYRESET, true);
@@ -299,7 +323,7 @@ void CMainForm::EnableStep() {
 void CMainForm::OnFactoryResetButton() {
   COrvaneProc& proxy = TheOrvaneProc();
   if (proxy.IsConnected()) {
-    SendFactoryReset();
+    if (ConfirmFactoryReset()) SendFactoryReset();
     return;
   }
   // Find the controller first; the question comes when it has answered.
@@ -307,6 +331,31 @@ void CMainForm::OnFactoryResetButton() {
   Enable(IDC_COMBO_CONNECTION, false);
   proxy.UseSerial();
   StartSearch();
+}
+
+// One click used to erase the controller: now its configuration is saved first and the
+// user says yes to a question that names the backup.
+bool CMainForm::ConfirmFactoryReset() {
+  const config::BackupDecision backup = config::BackupBeforeErasing(this, TheOrvaneProc().Memory());
+  SetStatus(backup.status);
+  if (!backup.go_on) return false;
+  if (backup.path.isEmpty()) return true;  // the user chose to go on without a backup
+  const QString text = QString::fromStdString(
+      platform::CurrentLanguage().GetFormattedText("IDS_MSG_FACTORYRESET_BACKUP", {backup.path.toStdString()}));
+  const qsizetype cut = text.lastIndexOf('\n');
+  const int answer = ui::MessageBox(this, cut < 0 ? text : text.left(cut), cut < 0 ? QString() : text.mid(cut + 1),
+                                    ui::MB_YESNO | ui::MB_ICONQUESTION);
+  return answer == ui::IDYES && TheOrvaneProc().IsConnected();
+}
+
+// While a restore runs nothing else may write or disconnect.
+void CMainForm::SetBusy(bool busy) {
+  const bool answered = TheOrvaneProc().Info()[protocol::kInfoFirmwareVersion] != 0;
+  tabs_->setEnabled(answered && !busy);
+  for (int id : {IDC_BUTTON_SAVE, IDC_BUTTON_LOAD}) Enable(id, answered && !busy);
+  Enable(IDC_BUTTON_FACTORYRESET, !busy);
+  Enable(IDC_BUTTON_CONNECT, !busy);
+  Enable(IDC_COMBO_LANGUAGE, !busy);
 }
 
 void CMainForm::SendFactoryReset() {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <filesystem>
 #include <system_error>
+#include <memory>
 
 #include "platform/message_target.h"
 #include "ui/template_dialog.h"
@@ -17,6 +18,7 @@ class CTabPageEXT485;
 class CTabPageNETWORK;
 class CTabPagePROJ;
 class CTabPageUPDATE;
+class ConfigurationTransfer;
 
 class CMainForm : public ui::TemplateDialog {
   Q_OBJECT
@@ -44,6 +46,7 @@ class CMainForm : public ui::TemplateDialog {
   platform::WindowHandle Handle() const { return target_.Handle(); }
 
   QString StatusText() const;
+  ConfigurationTransfer& Transfer() const { return *transfer_; }
   bool IsFactoryResetPending() const { return factory_reset_pending_ != 0; }
   // Makes `name` the current language, remembers it and sets every localised text.
   // A language whose file can't be read changes nothing but the status line, which says
@@ -70,6 +73,8 @@ class CMainForm : public ui::TemplateDialog {
   void OnFactoryResetButton();
   void SendFactoryReset();
   void RestartSearchAfterFactoryReset();
+  bool ConfirmFactoryReset();
+  void SetBusy(bool busy);
   void OnConnection();
   void EnableStep();
   void OnPortLost(int port);
@@ -98,4 +103,5 @@ class CMainForm : public ui::TemplateDialog {
   bool reset_sent_over_serial_ = false;
   // The language whose texts are shown; empty until one has been applied.
   QString applied_language_;
+  std::unique_ptr<ConfigurationTransfer> transfer_;  // buttons 1031 and 1032
 };

@@ -56,6 +56,7 @@ class MainFormTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(home_.isValid());
     qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
+    qputenv("XDG_DATA_HOME", home_.path().toUtf8());  // backups before a factory reset
     qputenv("ORVANE_SERIAL_PORTS", "");
     SetArgs({});
   }
@@ -197,6 +198,7 @@ TEST_F(MainFormTest, FactoryResetWhileConnectedDisconnectsAndSearchesAgainAfterF
   ConnectSerial();
   ASSERT_FALSE(form.BasicPage()->GetCheck(2103));
 
+  ui::ScopedMessageBoxHandler yes([](const ui::MessageBoxRequest&) { return ui::IDYES; });
   Click(IDC_BUTTON_FACTORYRESET);
   const auto pressed = Clock::now();
   ASSERT_TRUE(WaitUntil([] { return !Connected(); }, 2s));
@@ -217,6 +219,7 @@ TEST_F(MainFormTest, FactoryResetWithoutAcknowledgementStillSearchesAfresh) {
   CMainForm& form = MakeForm();
   ConnectSerial();
   controller_.SetSilent(true);
+  ui::ScopedMessageBoxHandler yes([](const ui::MessageBoxRequest&) { return ui::IDYES; });
   Click(IDC_BUTTON_FACTORYRESET);
   ASSERT_TRUE(WaitUntil([] { return !Connected(); }, 6s));
   ASSERT_NE(TheOrvaneProc().SerialLink(), nullptr);

@@ -78,7 +78,19 @@ const std::vector<std::string> kWindowKeys = {
     "IDS_NETMSG_FIELD_TOO_LONG", "IDS_NETMSG_UNREACHABLE_IP", "IDS_MSG_NEWADDRESS",
     // Start-up: unusable host, unreadable language file
     "IDS_MSG_BADHOST", "IDS_MSG_LANGUAGE_ERROR",
+    // Configuration files: export, import with preview, automatic backups
+    "IDS_FILTER_CONFIGFILE", "IDS_MSG_CONFIG_SAVED", "IDS_MSG_CONFIG_SAVE_ERROR", "IDS_MSG_CONFIG_READ_ERROR",
+    "IDS_MSG_CONFIG_NO_CHANGE", "IDD_CONFIG_PREVIEW", "IDC_CONFIG_PREVIEW_SETTING", "IDC_CONFIG_PREVIEW_CONTROLLER",
+    "IDC_CONFIG_PREVIEW_FILE", "IDC_CONFIG_PREVIEW_COUNTS", "IDC_CONFIG_PREVIEW_OTHER_MAC",
+    "IDC_CONFIG_PREVIEW_FIRMWARE", "IDC_CONFIG_PREVIEW_PARTIAL", "IDC_CONFIG_PREVIEW_APPLY",
+    "IDC_CONFIG_PREVIEW_CANCEL", "IDS_MSG_RESTORING", "IDS_MSG_RESTORE_DONE", "IDS_MSG_RESTORE_PARTIAL",
+    "IDS_MSG_RESTORE_FAILED", "IDS_MSG_RESTORE_NO_READBACK", "IDS_MSG_BACKUP_SAVED", "IDS_MSG_BACKUP_NONE",
+    "IDS_MSG_BACKUP_FAILED", "IDS_MSG_FACTORYRESET_BACKUP",
 };
+// Message boxes of the configuration files, whose last line is the caption.
+const std::set<std::string> kConfigurationBoxes = {"IDS_MSG_CONFIG_SAVE_ERROR", "IDS_MSG_CONFIG_READ_ERROR",
+                                                   "IDS_MSG_RESTORE_FAILED", "IDS_MSG_BACKUP_FAILED",
+                                                   "IDS_MSG_FACTORYRESET_BACKUP"};
 
 platform::IniFile LoadLanguage(const char* name) {
   std::error_code error;
@@ -124,7 +136,8 @@ TEST(LanguageFiles, TranslationsKeepFormatsMessagesAndFilters) {
     EXPECT_FALSE(en.empty()) << key;
     EXPECT_EQ(Conversions(ko), Conversions(en)) << key;
     const bool has_caption = key.starts_with("IDS_FWMSG_") || key.starts_with("IDS_FILTER_") ||
-                             key == "IDC_MSG_FACTORYRESET" || key.starts_with("IDS_NETMSG_");
+                             key == "IDC_MSG_FACTORYRESET" || key.starts_with("IDS_NETMSG_") ||
+                             kConfigurationBoxes.contains(key);
     for (const auto& text : {ko, en}) {
       const auto [message, caption] = platform::SplitMessageAndCaption(text);
       EXPECT_EQ(!caption.empty(), has_caption) << key << ": " << text;

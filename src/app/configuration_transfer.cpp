@@ -1,0 +1,139 @@
+#include "app/configuration_transfer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "app/CConfigPreviewDlg.h"
+#include "config/configuration_file.h"
+#include "config/setting_values.h"
+#include "pages/page_language.h"
+#include "platform/language_texts.h"
+#include "proxy/COrvaneProc.h"
+#include "ui/file_dialog.h"
+#include "ui/message_box.h"
+
+namespace {
+
+QString Text(std::string_view key) { return pages::LanguageText(key); }
+
+QString Formatted(std::string_view key, std::initializer_list<platform::FormatArg> args) {
+  return QString::fromStdString(platform::CurrentLanguage().GetFormattedText(key, args));
+}
+
+// Language texts end with the caption on their last line.
+void ShowBox(QWidget* parent, const QString& text, unsigned type) {
+  const qsizetype cut = text.lastIndexOf('\n');
+  ui::MessageBox(parent, cut < 0 ? text : text.left(cut), cut < 0 ? QString() : text.mid(cut + 1), type);
+}
+
+}  // namespace
+
+ConfigurationTransfer::ConfigurationTransfer(QWidget* parent, COrvaneProc& proxy, Hooks hooks)
+    : parent_(parent), proxy_(proxy), hooks_(std::move(hooks)), restore_(proxy, proxy.Memory()) {}
+
+ConfigurationTransfer::~ConfigurationTransfer() = default;
+
+QString ConfigurationTransfer::DefaultFileName(const config::Image& image, const QDate& date) {
+  QString stem = QString::fromStdString(config::ValueText(*config::FindSetting("projector.name"), image)).trimmed();
+  // Keep the name usable as a file name on every system the file may travel to.
+  stem.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\s]+")), QStringLiteral("_"));
+  stem.remove(QRegularExpression(QStringLiteral("^[._]+")));
+  if (stem.isEmpty()) stem = QString::fromStdString(config::MacText(image)).replace(':', '-');
+  return stem + '_' + date.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".json");
+}
+
+void ConfigurationTransfer::Export() {
+  if (!proxy_.IsConnected()) return;
+  const config::Configuration configuration = config::ConfigurationOf(proxy_.Memory());
+  ui::FileDialogOptions options;
+  options.filter = Text("IDS_FILTER_CONFIGFILE");
+  options.default_extension = QStringLiteral(".json");
+  options.initial_folder = folder_.isEmpty() ? QDir::homePath() : folder_;
+  options.initial_name = DefaultFileName(*configuration.image, QDate::currentDate());
+  const QString path = ui::GetSaveFileName(parent_, options);
+  if (path.isEmpty()) return;
+  folder_ = QFileInfo(path).absolutePath();
+  const config::FileResult written = config::WriteConfigurationFile(path, configuration);
+  if (!written.ok()) {
+    ShowError("IDS_MSG_CONFIG_SAVE_ERROR", written.message);
+    return;
+  }
+  hooks_.status(Formatted("IDS_MSG_CONFIG_SAVED", {path.toStdString()}));
+}
+
+void ConfigurationTransfer::Import() {
+  if (!proxy_.IsConnected() || IsRestoring()) return;
+  ui::FileDialogOptions options;
+  options.filter = Text("IDS_FILTER_CONFIGFILE");
+  options.default_extension = QStringLiteral(".json");
+  options.initial_folder = folder_.isEmpty() ? QDir::homePath() : folder_;
+  const QString path = ui::GetOpenFileName(parent_, options);
+  if (path.isEmpty()) return;
+  folder_ = QFileInfo(path).absolutePath();
+
+  config::Configuration file;
+  const config::FileResult read = config::ReadConfigurationFile(path, &file);
+  if (!read.ok()) {
+    ShowError("IDS_MSG_CONFIG_READ_ERROR", read.message);
+    return;
+  }
+  const config::Image controller = config::ImageOf(proxy_.Memory());
+  const config::Image wanted = file.ApplyTo(controller);
+  const config::Comparison comparison = config::Compare(controller, wanted);
+  if (comparison.differ.empty()) {
+    hooks_.status(Text("IDS_MSG_CONFIG_NO_CHANGE"));
+    return;
+  }
+
+  CConfigPreviewDlg::Notes notes;
+  notes.file_mac = QString::fromStdString(file.mac);
+  // A file that does not say where it came from is treated as another box's.
+  notes.other_controller = file.mac.empty() || file.mac != config::MacText(controller);
+  notes.file_firmware = QString::fromStdString(file.firmware);
+  notes.controller_firmware = QString::fromStdString(config::FirmwareText(proxy_.Info()));
+  notes.partial = file.IsPartial();
+  CConfigPreviewDlg preview(comparison, notes, parent_);
+  if (preview.exec() != QDialog::Accepted) return;
+  std::vector<const config::Setting*> chosen = preview.Chosen();
+  if (chosen.empty() || !proxy_.IsConnected()) return;
+
+  hooks_.busy(true);
+  hooks_.status(Formatted("IDS_MSG_RESTORING", {std::int64_t{0}, std::int64_t{1}}));
+  const bool started = restore_.Start(
+      wanted, std::move(chosen), [this](const config::RestoreReport& report) { OnRestored(report); },
+      [this](int done, int total) {
+        hooks_.status(Formatted("IDS_MSG_RESTORING", {std::int64_t{done}, std::int64_t{total}}));
+      });
+  if (!started) hooks_.busy(false);
+}
+
+void ConfigurationTransfer::OnReply(int code) { restore_.OnReply(code); }
+void ConfigurationTransfer::OnTimeout(int code) { restore_.OnTimeout(code); }
+
+void ConfigurationTransfer::Cancel() {
+  if (!restore_.IsRunning()) return;
+  restore_.Cancel();
+  hooks_.busy(false);
+}
+
+void ConfigurationTransfer::OnRestored(const config::RestoreReport& report) {
+  hooks_.busy(false);
+  hooks_.refresh_pages();
+  const auto total = static_cast<std::int64_t>(report.verified.size() + report.not_verified.size());
+  if (report.Success()) {
+    hooks_.status(Formatted("IDS_MSG_RESTORE_DONE", {total}));
+    return;
+  }
+  QString list;
+  for (const config::Setting* s : report.not_verified)
+    list += QStringLiteral("  ") + QString::fromUtf8(s->name.data(), static_cast<qsizetype>(s->name.size())) + '\n';
+  if (!report.read_back) list += '\n' + Text("IDS_MSG_RESTORE_NO_READBACK") + '\n';
+  const auto failed = static_cast<std::int64_t>(report.not_verified.size());
+  hooks_.status(Formatted("IDS_MSG_RESTORE_PARTIAL", {total - failed, total}));
+  ShowBox(parent_, Formatted("IDS_MSG_RESTORE_FAILED", {failed, total, list.toStdString()}), ui::MB_OK | ui::MB_ICONWARNING);
+}
+
+void ConfigurationTransfer::ShowError(std::string_view key, const std::string& detail) {
+  ShowBox(parent_, Formatted(key, {detail}), ui::MB_OK | ui::MB_ICONERROR);
+}

@@ -1,0 +1,262 @@
+// Buttons 1031 and 1032 of the main form against the simulated controller, the import
+// preview, and the backup made before a factory reset.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QTabWidget>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <filesystem>
+
+#include "app/CConfigPreviewDlg.h"
+#include "app/CMainForm.h"
+#include "config/configuration_file.h"
+#include "config/setting_values.h"
+#include "pages/CTabPageDEF.h"
+#include "platform/language_texts.h"
+#include "platform/options.h"
+#include "proxy/COrvaneProc.h"
+#include "res/ids_main_form.h"
+#include "sim/simulator.h"
+#include "support/qt_wait.h"
+#include "ui/file_dialog.h"
+#include "ui/message_box.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::WaitUntil;
+
+const std::filesystem::path kModuleDir = ORVANE_MODULE_DIR;
+
+config::Image ImageOf(const sim::Bytes& bytes) {
+  config::Image image;
+  std::copy(bytes.begin(), bytes.end(), image.begin());
+  return image;
+}
+
+sim::Bytes BytesOf(const config::Image& image) { return sim::Bytes(image.begin(), image.end()); }
+
+class ConfigurationWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home_.isValid());
+    qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
+    qputenv("XDG_DATA_HOME", home_.filePath("data").toUtf8());
+    qputenv("ORVANE_SERIAL_PORTS", pty_.c_str());
+    const char* argv[] = {"orvane-utility"};
+    platform::SetCommandLine(1, argv);
+    form_ = std::make_unique<CMainForm>(kModuleDir);
+    form_->ApplyLanguage(QStringLiteral("English"));
+  }
+  void TearDown() override {
+    ui::SetFileDialogHandler({});
+    form_.reset();
+    TheOrvaneProc().Reset();
+  }
+
+  void Click(int id) { form_->ControlAs<QAbstractButton>(id)->click(); }
+  void Connect() {
+    Click(IDC_BUTTON_CONNECT);
+    ASSERT_TRUE(WaitUntil([] { return TheOrvaneProc().IsConnected() != 0; }));
+  }
+  // Every file dialog picks `path`.
+  void PickFile(const QString& path) {
+    ui::SetFileDialogHandler([path](const ui::FileDialogRequest&) { return path; });
+  }
+  // Acts on the preview once it shows (it runs an event loop of its own).
+  static void OnPreview(std::function<void(CConfigPreviewDlg&)> act) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* preview = qobject_cast<CConfigPreviewDlg*>(w);
+        if (preview == nullptr || !preview->isVisible()) continue;
+        poll->stop();
+        poll->deleteLater();
+        act(*preview);
+        return;
+      }
+    });
+    poll->start(10);
+  }
+  QString Status() const { return form_->StatusText(); }
+
+  QTemporaryDir home_;
+  sim::Simulator controller_;
+  std::string pty_ = controller_.StartPty();
+  std::unique_ptr<CMainForm> form_;
+};
+
+}  // namespace
+
+TEST_F(ConfigurationWindowTest, ExportThenImportRestoresTheControllerAndThePages) {
+  EXPECT_FALSE(form_->IsShown(IDC_BUTTON_SAVE));
+  EXPECT_FALSE(form_->IsShown(IDC_BUTTON_LOAD));
+  Connect();
+  EXPECT_TRUE(form_->IsShown(IDC_BUTTON_SAVE) && form_->IsEnabled(IDC_BUTTON_SAVE));
+  EXPECT_TRUE(form_->IsShown(IDC_BUTTON_LOAD) && form_->IsEnabled(IDC_BUTTON_LOAD));
+
+  const QString path = home_.filePath("room.json");
+  std::vector<ui::FileDialogRequest> asked;
+  ui::SetFileDialogHandler([&](const ui::FileDialogRequest& r) {
+    asked.push_back(r);
+    return path;
+  });
+  Click(IDC_BUTTON_SAVE);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(asked[0].save);
+  EXPECT_TRUE(asked[0].initial_name.endsWith(QDate::currentDate().toString("yyyyMMdd") + ".json"));
+  config::Configuration saved;
+  ASSERT_TRUE(config::ReadConfigurationFile(path, &saved).ok());
+  const sim::Bytes original = controller_.Memory();
+  EXPECT_EQ(BytesOf(*saved.image), original);
+  EXPECT_TRUE(Status().contains(path));
+
+  // Someone changes the room; the saved file puts it back.
+  config::Image changed = ImageOf(original);
+  const bool beep_was_on = (changed[0] & 1) != 0;
+  ASSERT_TRUE(config::SetByName("basic.beep", changed, beep_was_on ? "false" : "true", nullptr));
+  ASSERT_TRUE(config::SetByName("web.host", changed, "elsewhere.example", nullptr));
+  controller_.LoadMemory(BytesOf(changed));
+  TheOrvaneProc().Reset();  // connect afresh so the window shows the changed room
+  Connect();
+  ASSERT_EQ(form_->BasicPage()->GetCheck(2103), !beep_was_on);
+
+  QStringList rows;
+  QString counts;
+  OnPreview([&](CConfigPreviewDlg& preview) {
+    for (int row = 0; row < preview.Table()->rowCount(); ++row)
+      rows << preview.Table()->item(row, CConfigPreviewDlg::kColumnSetting)->text();
+    counts = preview.CountsLabel()->text();
+    EXPECT_TRUE(preview.NotesText().isEmpty()) << preview.NotesText().toStdString();
+    preview.ApplyButton()->click();
+  });
+  PickFile(path);
+  Click(IDC_BUTTON_LOAD);
+  EXPECT_EQ(rows, (QStringList{"basic.beep", "web.host"}));
+  EXPECT_TRUE(counts.startsWith("2 settings differ, " + QString::number(config::AllSettings().size() - 2)));
+  ASSERT_TRUE(WaitUntil([&] { return Status() == "2 settings restored and verified by reading them back."; }, 5s))
+      << Status().toStdString();
+  EXPECT_EQ(controller_.Memory(), original);
+  EXPECT_EQ(form_->BasicPage()->GetCheck(2103), beep_was_on);
+  EXPECT_TRUE(form_->Tabs()->isEnabled());
+  EXPECT_TRUE(form_->IsEnabled(IDC_BUTTON_CONNECT));
+}
+
+TEST_F(ConfigurationWindowTest, LostWriteIsReportedNotCalledRestored) {
+  Connect();
+  config::Image file = ImageOf(controller_.Memory());
+  ASSERT_TRUE(config::SetByName("web.path", file, "/other", nullptr));
+  config::Configuration configuration;
+  configuration.mac = config::MacText(file);
+  configuration.image = file;
+  const QString path = home_.filePath("other.json");
+  ASSERT_TRUE(config::WriteConfigurationFile(path, configuration).ok());
+
+  controller_.SetLostWriteAddress(0x23F);  // the write carrying web.path
+  std::vector<ui::MessageBoxRequest> boxes;
+  ui::ScopedMessageBoxHandler answer([&](const ui::MessageBoxRequest& r) {
+    boxes.push_back(r);
+    return ui::IDOK;
+  });
+  OnPreview([](CConfigPreviewDlg& preview) { preview.ApplyButton()->click(); });
+  PickFile(path);
+  Click(IDC_BUTTON_LOAD);
+  ASSERT_TRUE(WaitUntil([&] { return !boxes.empty(); }, 10s));
+  EXPECT_TRUE(boxes[0].text.contains("web.path")) << boxes[0].text.toStdString();
+  EXPECT_EQ(boxes[0].caption, "Restore error");
+  EXPECT_EQ(Status(), "Only 0 of 1 settings verified.");
+}
+
+TEST_F(ConfigurationWindowTest, BrokenFileIsToldAndChangesNothing) {
+  Connect();
+  const QString path = home_.filePath("broken.json");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"({"format": "orvane-configuration", "version": 1, "settings": {"network.ip": "10.0.0"}})");
+  file.close();
+  std::vector<ui::MessageBoxRequest> boxes;
+  ui::ScopedMessageBoxHandler answer([&](const ui::MessageBoxRequest& r) {
+    boxes.push_back(r);
+    return ui::IDOK;
+  });
+  controller_.ResetStats();
+  PickFile(path);
+  Click(IDC_BUTTON_LOAD);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].text.contains("network.ip")) << boxes[0].text.toStdString();
+  EXPECT_EQ(controller_.GetStats().Count(sim::Request::kBlockWrite), 0);
+}
+
+TEST(ConfigPreview, IdentityOfAnotherControllerIsLeftUnchecked) {
+  platform::CurrentLanguage().SetCurrentFile(platform::LanguageFile(kModuleDir, "English"));
+  config::Image controller{};
+  config::Image file{};
+  for (const auto& [name, value] : std::vector<std::pair<const char*, const char*>>{
+           {"network.mac", "00:1A:2B:3C:4D:5E"}, {"network.ip", "10.0.0.9"}, {"web.index", "room-9"},
+           {"network.gateway", "10.0.0.1"}}) {
+    ASSERT_TRUE(config::SetByName(name, file, value, nullptr));
+  }
+  const config::Comparison comparison = config::Compare(controller, file);
+  auto checked = [&](bool other) {
+    CConfigPreviewDlg::Notes notes;
+    notes.other_controller = other;
+    notes.file_mac = "00:1A:2B:3C:4D:5E";
+    notes.file_firmware = "2.0.0.0";
+    notes.controller_firmware = "2.1.0.0";
+    CConfigPreviewDlg preview(comparison, notes);
+    QStringList names;
+    for (const config::Setting* s : preview.Chosen()) names << QString::fromUtf8(s->name.data(), static_cast<qsizetype>(s->name.size()));
+    EXPECT_TRUE(preview.NotesText().contains("2.0.0.0"));
+    EXPECT_EQ(preview.NotesText().contains("00:1A:2B:3C:4D:5E"), other);
+    return names;
+  };
+  EXPECT_EQ(checked(false), (QStringList{"network.ip", "network.gateway", "web.index"}));
+  EXPECT_EQ(checked(true), (QStringList{"network.gateway"}));
+}
+
+TEST_F(ConfigurationWindowTest, FactoryResetAsksNamingTheBackupJustMade) {
+  Connect();
+  std::vector<ui::MessageBoxRequest> asked;
+  int reply = ui::IDNO;
+  ui::ScopedMessageBoxHandler answer([&](const ui::MessageBoxRequest& r) {
+    asked.push_back(r);
+    return reply;
+  });
+  Click(IDC_BUTTON_FACTORYRESET);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].caption, "Factory reset");
+  const QString folder = home_.filePath("data/orvane/backups/" +
+                                        QString::fromStdString(config::MacText(ImageOf(controller_.Memory()))).replace(':', '-'));
+  const QStringList backups = QDir(folder).entryList(QDir::Files);
+  ASSERT_EQ(backups.size(), 1);
+  EXPECT_TRUE(asked[0].text.contains(folder + '/' + backups[0])) << asked[0].text.toStdString();
+  EXPECT_TRUE(Status().contains(backups[0]));
+  EXPECT_FALSE(controller_.WaitFor([](const sim::Stats& s) { return s.Count(sim::Request::kFactoryReset) > 0; }, 300ms));
+
+  reply = ui::IDYES;
+  Click(IDC_BUTTON_FACTORYRESET);
+  EXPECT_TRUE(controller_.WaitFor([](const sim::Stats& s) { return s.Count(sim::Request::kFactoryReset) == 1; }, 2s));
+}
+
+TEST_F(ConfigurationWindowTest, FactoryResetWithoutPossibleBackupAsksWhetherToGoOn) {
+  Connect();
+  QFile blocker(home_.filePath("data"));  // a file where the data folder should be
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  std::vector<ui::MessageBoxRequest> asked;
+  ui::ScopedMessageBoxHandler answer([&](const ui::MessageBoxRequest& r) {
+    asked.push_back(r);
+    return ui::IDNO;
+  });
+  Click(IDC_BUTTON_FACTORYRESET);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].caption, "Automatic backup error");
+  EXPECT_FALSE(controller_.WaitFor([](const sim::Stats& s) { return s.Count(sim::Request::kFactoryReset) > 0; }, 300ms));
+}
