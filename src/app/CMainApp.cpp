@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include "app/CMainFrm.h"
+#include "platform/language_home.h"
 #include "ui/app_fonts.h"
 
 bool CreateFolderPath(const std::filesystem::path& path) {
@@ -28,6 +29,7 @@ bool CMainApp::InitInstance() {
   CreateFolderPath(TempFolder());
   // The templates ask for the built-in face by its Korean name; register it from memory.
   ui::RegisterEmbeddedFonts();
-  frame_ = std::make_unique<CMainFrm>(module_folder_);
+  // The language files: beside the executable, else where the package installs them.
+  frame_ = std::make_unique<CMainFrm>(platform::LanguageHome(module_folder_));
   return frame_ != nullptr;
 }
