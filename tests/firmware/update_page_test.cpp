@@ -229,7 +229,7 @@ TEST_F(UpdatePageTest, ProgressShowsBytesOfTheTotalOnTheStatusLine) {
   ASSERT_FALSE(statuses_.empty());
   // The first record went out: its 130 bytes of the file's 310, and a time left.
   const QString head = QString::fromStdString(platform::CurrentLanguage().GetFormattedText(
-      "IDS_FWMSG_PROGRESS", {std::int64_t{130}, std::int64_t{310}, std::int64_t{0}, std::int64_t{0}}));
+      "IDS_FW_PROGRESS", {std::int64_t{130}, std::int64_t{310}, std::int64_t{0}, std::int64_t{0}}));
   EXPECT_EQ(statuses_.front().left(head.indexOf(QStringLiteral("310")) + 3),
             head.left(head.indexOf(QStringLiteral("310")) + 3));
   EXPECT_TRUE(statuses_.back().isEmpty());

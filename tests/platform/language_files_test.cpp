@@ -72,6 +72,8 @@ const std::vector<std::string> kWindowKeys = {
     "IDS_FWMSG_UPLOAD_COMPLETED",
     // Linux serial port situations
     "IDS_SERIAL_PERMISSION", "IDS_SERIAL_LOST",
+    // Firmware upload: an upload that stopped, and its progress line
+    "IDS_FWMSG_UPLOAD_STOPPED", "IDS_FW_PROGRESS",
 };
 
 platform::IniFile LoadLanguage(const char* name) {
@@ -104,10 +106,8 @@ TEST(LanguageFiles, BothHaveEveryKeyOfTheWindowsAndNoOther) {
   EXPECT_EQ(wanted.size(), kWindowKeys.size()) << "a key is listed twice";
   EXPECT_EQ(KeySet(korean), wanted);
   EXPECT_EQ(KeySet(english), wanted);
-  // The 134 texts of the windows plus the two serial port messages.
-  EXPECT_EQ(KeySet(korean).size(), 136u);
-  EXPECT_EQ(korean.Keys(platform::kLanguageSection).size(), 136u) << "a key is written twice";
-  EXPECT_EQ(english.Keys(platform::kLanguageSection).size(), 136u) << "a key is written twice";
+  EXPECT_EQ(korean.Keys(platform::kLanguageSection).size(), kWindowKeys.size()) << "a key is written twice";
+  EXPECT_EQ(english.Keys(platform::kLanguageSection).size(), kWindowKeys.size()) << "a key is written twice";
 }
 
 TEST(LanguageFiles, TranslationsKeepFormatsMessagesAndFilters) {
