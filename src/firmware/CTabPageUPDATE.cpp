@@ -230,7 +230,7 @@ void CTabPageUPDATE::ShowProgress() {
   const auto left = firmware::EstimateTimeLeft(now - started_, p.bytes_sent, p.total);
   const std::int64_t seconds = left ? left->count() : 0;
   const std::string text = platform::CurrentLanguage().GetFormattedText(
-      "IDS_FWMSG_PROGRESS", {std::int64_t{p.bytes_sent}, std::int64_t{p.total}, seconds / 60, seconds % 60});
+      "IDS_FW_PROGRESS", {std::int64_t{p.bytes_sent}, std::int64_t{p.total}, seconds / 60, seconds % 60});
   emit StatusText(QString::fromStdString(text));
 }
 

@@ -71,7 +71,9 @@ class UpdatePageTest : public ::testing::Test {
   CMainForm& MakeForm() {
     form_ = std::make_unique<CMainForm>(kModuleDir);
     page_ = form_->UpdatePage();
-    page_->SetWatchdogPeriod(5ms);
+    // Only the tests of a silent boot loader shorten the watchdog: a loaded machine must
+    // not end the others.
+    page_->SetWatchdogPeriod(firmware::kWatchdogPeriod);
     QObject::connect(page_, &CTabPageUPDATE::StatusText, [this](const QString& t) { statuses_.push_back(t); });
     return *form_;
   }
@@ -125,6 +127,7 @@ struct UploadCase {
   sim::Faults faults;
   std::vector<int> records;  // indexes into kRecords, in the order the boot loader gets them
   bool completes;
+  bool silent = false;  // ended by the watchdog, shortened here to 20 ms a tick
 };
 
 void PrintTo(const UploadCase& c, std::ostream* os) { *os << c.name; }
@@ -162,6 +165,7 @@ class UploadThroughTheForm : public UpdatePageTest, public ::testing::WithParamI
 TEST_P(UploadThroughTheForm, SendsTheRecordsTheBootLoaderAsksForAndTellsHowItEnded) {
   const UploadCase& c = GetParam();
   ConnectSerial();
+  if (c.silent) page_->SetWatchdogPeriod(20ms);
   controller_.SetFaults(c.faults);
   Choose(FileOf(kRecords));
   ASSERT_TRUE(page_->IsEnabled(IDC_FIRMWARE_BUTTON_START));
@@ -216,8 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
         UploadCase{"EveryRecordRefused", NakAll(), {0, 0, 0, 0, 0}, false},
         // Two answers wait together in the receive buffer: both are used, in order.
         UploadCase{"TwoAnswersArriveTogether", TwoAnswersAtOnce(), {0, 1, 2}, true},
-        UploadCase{"SilentAfterTheFirstRecord", SilentFrom(1), {0, 1}, false},
-        UploadCase{"SilentAfterTheStartCommand", Silent(), {}, false}),
+        UploadCase{"SilentAfterTheFirstRecord", SilentFrom(1), {0, 1}, false, true},
+        UploadCase{"SilentAfterTheStartCommand", Silent(), {}, false, true}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(UpdatePageTest, ProgressShowsBytesOfTheTotalOnTheStatusLine) {
@@ -229,7 +233,7 @@ TEST_F(UpdatePageTest, ProgressShowsBytesOfTheTotalOnTheStatusLine) {
   ASSERT_FALSE(statuses_.empty());
   // The first record went out: its 130 bytes of the file's 310, and a time left.
   const QString head = QString::fromStdString(platform::CurrentLanguage().GetFormattedText(
-      "IDS_FWMSG_PROGRESS", {std::int64_t{130}, std::int64_t{310}, std::int64_t{0}, std::int64_t{0}}));
+      "IDS_FW_PROGRESS", {std::int64_t{130}, std::int64_t{310}, std::int64_t{0}, std::int64_t{0}}));
   EXPECT_EQ(statuses_.front().left(head.indexOf(QStringLiteral("310")) + 3),
             head.left(head.indexOf(QStringLiteral("310")) + 3));
   EXPECT_TRUE(statuses_.back().isEmpty());
@@ -299,7 +303,6 @@ TEST_F(UpdatePageTest, HookBeforeTheUploadCanCancelIt) {
 
 TEST_F(UpdatePageTest, PortLostDuringTheUploadIsTold) {
   ConnectSerial();
-  page_->SetWatchdogPeriod(firmware::kWatchdogPeriod);  // only the lost port may end it
   controller_.SetSilent(true);
   Choose(FileOf(kRecords));
   Click(IDC_FIRMWARE_BUTTON_START);

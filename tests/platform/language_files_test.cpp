@@ -86,6 +86,8 @@ const std::vector<std::string> kWindowKeys = {
     "IDC_CONFIG_PREVIEW_CANCEL", "IDS_MSG_RESTORING", "IDS_MSG_RESTORE_DONE", "IDS_MSG_RESTORE_PARTIAL",
     "IDS_MSG_RESTORE_FAILED", "IDS_MSG_RESTORE_NO_READBACK", "IDS_MSG_BACKUP_SAVED", "IDS_MSG_BACKUP_NONE",
     "IDS_MSG_BACKUP_FAILED", "IDS_MSG_FACTORYRESET_BACKUP",
+    // Firmware upload: an upload that stopped, and its progress line
+    "IDS_FWMSG_UPLOAD_STOPPED", "IDS_FW_PROGRESS",
 };
 // Message boxes of the configuration files, whose last line is the caption.
 const std::set<std::string> kConfigurationBoxes = {"IDS_MSG_CONFIG_SAVE_ERROR", "IDS_MSG_CONFIG_READ_ERROR",
