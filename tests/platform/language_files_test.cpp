@@ -72,6 +72,8 @@ const std::vector<std::string> kWindowKeys = {
     "IDS_FWMSG_UPLOAD_COMPLETED",
     // Linux serial port situations
     "IDS_SERIAL_PERMISSION", "IDS_SERIAL_LOST",
+    // Projector protocol files: unreadable or unwritable file, defaulted line settings
+    "IDS_PROJMSG_FILE_READ_ERROR", "IDS_PROJMSG_FILE_WRITE_ERROR", "IDS_PROJMSG_EXPORT_DEFAULT_SERIAL",
 };
 
 platform::IniFile LoadLanguage(const char* name) {
@@ -104,10 +106,11 @@ TEST(LanguageFiles, BothHaveEveryKeyOfTheWindowsAndNoOther) {
   EXPECT_EQ(wanted.size(), kWindowKeys.size()) << "a key is listed twice";
   EXPECT_EQ(KeySet(korean), wanted);
   EXPECT_EQ(KeySet(english), wanted);
-  // The 134 texts of the windows plus the two serial port messages.
-  EXPECT_EQ(KeySet(korean).size(), 136u);
-  EXPECT_EQ(korean.Keys(platform::kLanguageSection).size(), 136u) << "a key is written twice";
-  EXPECT_EQ(english.Keys(platform::kLanguageSection).size(), 136u) << "a key is written twice";
+  // The 134 texts of the windows, the two serial port messages and the three protocol
+  // file messages.
+  EXPECT_EQ(KeySet(korean).size(), 139u);
+  EXPECT_EQ(korean.Keys(platform::kLanguageSection).size(), 139u) << "a key is written twice";
+  EXPECT_EQ(english.Keys(platform::kLanguageSection).size(), 139u) << "a key is written twice";
 }
 
 TEST(LanguageFiles, TranslationsKeepFormatsMessagesAndFilters) {
@@ -120,7 +123,7 @@ TEST(LanguageFiles, TranslationsKeepFormatsMessagesAndFilters) {
     EXPECT_FALSE(en.empty()) << key;
     EXPECT_EQ(Conversions(ko), Conversions(en)) << key;
     const bool has_caption = key.starts_with("IDS_FWMSG_") || key.starts_with("IDS_FILTER_") ||
-                             key == "IDC_MSG_FACTORYRESET";
+                             key.starts_with("IDS_PROJMSG_FILE_") || key == "IDC_MSG_FACTORYRESET";
     for (const auto& text : {ko, en}) {
       const auto [message, caption] = platform::SplitMessageAndCaption(text);
       EXPECT_EQ(!caption.empty(), has_caption) << key << ": " << text;
