@@ -9,6 +9,7 @@
 
 #include "app/CMainForm.h"
 #include "app/CMainFrm.h"
+#include "projector/CTabPagePROJ.h"
 
 namespace app {
 namespace {
@@ -39,6 +40,21 @@ QStringList SaveTabPictures(CMainFrm& frame, const QString& folder, QString* err
       return {};
     }
     written << path;
+    if (tab == CMainForm::kTabProjector) {
+      // The sub-page the controller does not use gets its own picture.
+      CTabPagePROJ* projector = frame.Form()->ProjectorPage();
+      const bool pjlink = projector->ShowsPjLink();
+      projector->ShowSubPage(!pjlink);
+      const QString other = dir.absoluteFilePath(name + (pjlink ? QStringLiteral("-rs232.png") : QStringLiteral("-pjlink.png")));
+      const bool saved = frame.grab().save(other, "PNG");
+      projector->ShowSubPage(pjlink);
+      if (!saved) {
+        if (error) *error = QStringLiteral("cannot write %1").arg(other);
+        tabs->setCurrentIndex(shown);
+        return {};
+      }
+      written << other;
+    }
   }
   tabs->setCurrentIndex(shown);
   return written;

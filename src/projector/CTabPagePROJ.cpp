@@ -101,6 +101,8 @@ void CTabPagePROJ::ShowSubPage(bool pjlink) {
   Enable(IDC_PROJ_BUTTON_FILEEXPORT, !pjlink);
 }
 
+bool CTabPagePROJ::ShowsPjLink() const { return pjlink_->isVisibleTo(this); }
+
 bool CTabPagePROJ::Rs232Selected() const {
   const ui::ComboBox* method = Combo(IDC_PROJ_COMBO_TYPE);
   return method != nullptr && method->GetCurSel() >= 0 && method->GetItemData(method->GetCurSel()) == kMethodRs232;

@@ -20,6 +20,7 @@ class CTabPagePROJ : public ui::TemplateDialog {
   void UpdateFromImage();
   // Shows one sub-page filled from the image, writing nothing (also for pictures).
   void ShowSubPage(bool pjlink);
+  bool ShowsPjLink() const;
 
   // Asks for a protocol file and imports it into the RS-232 editor, or exports the
   // editor into one; both only while the method list shows RS-232.

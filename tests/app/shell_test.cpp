@@ -116,8 +116,9 @@ TEST_F(ShellTest, ConnectedWindowIsSavedOnePicturePerVisibleTab) {
   const QString folder = home_.filePath("shots/new");
   QString error;
   const QStringList files = app::SaveTabPictures(frame, folder, &error);
-  ASSERT_EQ(files.size(), 4) << error.toStdString();
+  ASSERT_EQ(files.size(), 5) << error.toStdString();  // the projector tab with each sub-page
   EXPECT_TRUE(files.filter(QStringLiteral("ext485")).isEmpty());
+  EXPECT_EQ(files.filter(QStringLiteral("tab1-projector-pjlink.png")).size(), 1);
   for (const QString& file : files) {
     const QImage image(file);
     EXPECT_EQ(image.size(), frame.size()) << file.toStdString();

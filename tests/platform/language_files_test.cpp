@@ -88,6 +88,8 @@ const std::vector<std::string> kWindowKeys = {
     "IDS_MSG_BACKUP_FAILED", "IDS_MSG_FACTORYRESET_BACKUP",
     // Firmware upload: an upload that stopped, and its progress line
     "IDS_FWMSG_UPLOAD_STOPPED", "IDS_FW_PROGRESS",
+    // Projector protocol files: unreadable or unwritable file, defaulted line settings
+    "IDS_PROJMSG_FILE_READ_ERROR", "IDS_PROJMSG_FILE_WRITE_ERROR", "IDS_PROJMSG_EXPORT_DEFAULT_SERIAL",
 };
 // Message boxes of the configuration files, whose last line is the caption.
 const std::set<std::string> kConfigurationBoxes = {"IDS_MSG_CONFIG_SAVE_ERROR", "IDS_MSG_CONFIG_READ_ERROR",
@@ -139,7 +141,7 @@ TEST(LanguageFiles, TranslationsKeepFormatsMessagesAndFilters) {
     EXPECT_EQ(Conversions(ko), Conversions(en)) << key;
     const bool has_caption = key.starts_with("IDS_FWMSG_") || key.starts_with("IDS_FILTER_") ||
                              key == "IDC_MSG_FACTORYRESET" || key.starts_with("IDS_NETMSG_") ||
-                             kConfigurationBoxes.contains(key);
+                             kConfigurationBoxes.contains(key) || key.starts_with("IDS_PROJMSG_FILE_");
     for (const auto& text : {ko, en}) {
       const auto [message, caption] = platform::SplitMessageAndCaption(text);
       EXPECT_EQ(!caption.empty(), has_caption) << key << ": " << text;
