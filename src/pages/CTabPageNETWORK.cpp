@@ -12,7 +12,6 @@
 #include "platform/language_texts.h"
 #include "platform/text_field.h"
 #include "proxy/COrvaneProc.h"
-#include "protocol/frame.h"
 #include "protocol/settings_image.h"
 #include "res/dialog_ids.h"
 #include "res/ids_network_page.h"
@@ -53,6 +52,11 @@ QString Caption(std::string_view key) {
   return QString::fromStdString(platform::CurrentLanguage().GetCaptionPart(key));
 }
 
+// Each apply button writes its whole block.
+constexpr std::size_t kEthernetBlockSize = 29;    // 0x30-0x4C
+constexpr std::size_t kMonitoringBlockSize = 191;  // 0x200-0x2BE
+static_assert(protocol::kImageBlocks[3].size == kEthernetBlockSize);
+static_assert(protocol::kImageBlocks[5].size == kMonitoringBlockSize);
 
 }  // namespace
 
@@ -278,7 +282,7 @@ void CTabPageNETWORK::ApplyNetwork() {
   }
   // Not awaited: a controller taking a new address may answer from it, or not at all.
   const int sent = pages::WriteImageRun(protocol::kBlockEthernet, protocol::kBlockEthernet,
-                                        static_cast<std::size_t>(protocol::kImageBlocks[3].size), 0);
+                                        kEthernetBlockSize, 0);
 
   if ((mac_changed || ip_mode_changed) && auto_ip) ShowAddressesInUse();
   if ((mac_changed || dns_mode_changed) && auto_dns) ShowDnsServersInUse();
@@ -323,6 +327,5 @@ void CTabPageNETWORK::ApplyWeb() {
   platform::StoreTextField(image + protocol::kMonitorHost, protocol::kMonitorHostSize, host.toStdString());
   platform::StoreTextField(image + protocol::kMonitorPath, protocol::kMonitorPathSize, path.toStdString());
   platform::StoreTextField(image + protocol::kUniqueIndex, protocol::kUniqueIndexSize, index.toStdString());
-  pages::WriteImageRun(protocol::kBlockMonitoring, protocol::kBlockMonitoring,
-                       static_cast<std::size_t>(protocol::kImageBlocks[5].size));
+  pages::WriteImageRun(protocol::kBlockMonitoring, protocol::kBlockMonitoring, kMonitoringBlockSize);
 }
