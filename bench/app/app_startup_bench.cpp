@@ -140,6 +140,8 @@ std::string PrepareLargeLanguage(const std::filesystem::path& root, const std::s
     for (std::uintmax_t written = 0; written < kLargeLanguageBytes; written += filler.size()) large << filler;
   }
   fs::create_directories(fs::path(config_home) / "orvane");
+  // It is the runtime folder too, which must be private.
+  fs::permissions(config_home, fs::perms::owner_all);
   std::ofstream(fs::path(config_home) / "orvane" / "registry.ini")
       << "[SOFTWARE\\Tarmel Electronics\\OrvaneUtility]\nLanguage=sz:Large\n";
   return program.string();

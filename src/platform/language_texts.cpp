@@ -143,6 +143,12 @@ std::string DescribeLanguageError(const std::error_code& error) {
 }
 
 std::error_code LanguageTexts::SetCurrentFile(std::filesystem::path file) {
+  if (file.empty()) {
+    std::lock_guard lock(mutex_);
+    file_.clear();
+    texts_.reset();
+    return {};
+  }
   std::error_code error;
   // Read outside the lock: lookups go on with the current texts meanwhile.
   auto texts = IniFile::Load(file, error, IniFile::TextCheck::kStrict);

@@ -74,7 +74,8 @@ class LanguageTexts {
  public:
   // Reads `file` and makes it the current language file. When it can't be read (missing,
   // not a regular file, above the size limit, not text, without a [STRING] section) the
-  // error says why and the language that was current stays current.
+  // error says why and the language that was current stays current. An empty path makes
+  // no language current.
   std::error_code SetCurrentFile(std::filesystem::path file);
   std::filesystem::path CurrentFile() const;
 

@@ -132,6 +132,8 @@ TEST(LanguageTexts, LooksUpTextsInTheCurrentFile) {
   EXPECT_EQ(texts.GetText("LONG").size(), platform::kMaxTextChars);
   std::filesystem::remove(file);
   EXPECT_EQ(texts.GetText("IDS_MSG_SEARCH"), "Looking for the controller");
+  EXPECT_FALSE(texts.SetCurrentFile({}));
+  EXPECT_EQ(texts.GetText("IDS_MSG_SEARCH"), "");
 }
 
 class BrokenLanguageFileTest : public testing::TestWithParam<testing_support::BrokenFileCase> {};

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,8 @@ struct BrokenFileCase {
   const char* name;
   BrokenFile kind;
 };
+
+inline void PrintTo(const BrokenFileCase& c, std::ostream* os) { *os << c.name; }
 
 inline void WriteFileBytes(const std::filesystem::path& file, std::string_view bytes) {
   std::filesystem::create_directories(file.parent_path());
