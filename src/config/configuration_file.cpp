@@ -28,7 +28,9 @@ QByteArray JsonValueText(const QJsonValue& value) {
 
 QJsonValue ToJson(const Setting& s, const std::string& text) {
   if (s.kind == Kind::kBool && (text == "true" || text == "false")) return text == "true";
-  if (s.kind == Kind::kNumber && !text.empty() && text[0] != '#') return std::stod(text);
+  if (s.kind == Kind::kNumber && !text.empty() && text.size() < 10 &&
+      text.find_first_not_of("0123456789") == std::string::npos)
+    return static_cast<double>(std::stoul(text));
   return QString::fromStdString(text);
 }
 
@@ -189,7 +191,8 @@ FileResult ParseConfiguration(const QByteArray& json, Configuration* out) {
       Image scratch{};
       std::string why;
       if (!StoreValueText(s, scratch, *text, &why)) return Invalid(std::string(s.name) + ": " + why);
-      c.settings.push_back({&s, std::move(*text)});
+      // Kept as the program writes it ("1.0" for 1, "true" for on), which stores the same.
+      c.settings.push_back({&s, ValueText(s, scratch)});
     }
   }
   if (!c.image && c.settings.empty()) return Invalid("the file holds neither an image nor any setting");

@@ -29,7 +29,7 @@ inline constexpr qint64 kMaxFileSize = 1 << 20;
 
 struct NamedValue {
   const Setting* setting;
-  std::string value;  // as read; it has been checked to be storable
+  std::string value;  // as the program writes it; checked to be storable
 };
 
 struct Configuration {
