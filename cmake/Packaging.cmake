@@ -21,6 +21,18 @@ if(NOT orvane_programs)
   return()
 endif()
 install(TARGETS ${orvane_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (the package's) also drops the compiler's notes, as Debian's own
+# packages do.
+if(CMAKE_STRIP)
+  foreach(program IN LISTS orvane_programs)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endforeach()
+endif()
 # scripts/package builds only what the package holds, not the tests and benchmarks.
 add_custom_target(orvane_package_contents DEPENDS ${orvane_programs})
 
@@ -82,7 +94,8 @@ set it up over a USB serial adapter or the network:
    command set, upload firmware and restore the factory settings;
  - orvane, a command-line tool for scripts and many rooms;
  - orvane-sim, a simulated controller for training and for trying the
-   tools without hardware.")
+   tools without hardware.
+The utility's interface is Korean; an English language file is included.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
