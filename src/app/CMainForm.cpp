@@ -85,6 +85,14 @@ CMainForm::CMainForm(std::filesystem::path module_folder, QWidget* parent)
   connect(update_, &CTabPageUPDATE::DisconnectRequested, this,
           [this] { OnCommand(IDC_BUTTON_CONNECT, ui::BN_CLICKED); });
   connect(update_, &CTabPageUPDATE::StatusText, this, [this](const QString& text) { SetStatus(text); });
+  // An upload replaces the firmware that holds the configuration: keep a copy first.
+  update_->SetBeforeUploadHook([this] {
+    COrvaneProc& proxy = TheOrvaneProc();
+    if (!proxy.IsConnected()) return true;
+    const config::BackupDecision backup = config::BackupBeforeErasing(this, proxy.Memory());
+    SetStatus(backup.status);
+    return backup.go_on;
+  });
   connect(network_, &CTabPageNETWORK::StatusNotice, this, [this](const QString& text) { SetStatus(text); });
 
   transfer_ = std::make_unique<ConfigurationTransfer>(

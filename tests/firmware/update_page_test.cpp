@@ -58,6 +58,7 @@ class UpdatePageTest : public ::testing::Test {
     ASSERT_TRUE(home_.isValid());
     qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
     qputenv("HOME", home_.path().toUtf8());
+    qputenv("XDG_DATA_HOME", home_.filePath("data").toUtf8());
     qputenv("ORVANE_SERIAL_PORTS", pty_.c_str());
     const char* argv[] = {"orvane-utility"};
     platform::SetCommandLine(1, argv);
@@ -284,6 +285,17 @@ TEST_F(UpdatePageTest, BrowseStartsAtHomeThenInTheFolderLastUsedAndRefusesOtherF
   ConnectSerial();
   Choose(FileOf(kRecords));
   EXPECT_EQ(dialog_folders_.back(), home_.filePath("other"));
+}
+
+TEST_F(UpdatePageTest, UploadWhileConnectedKeepsABackupOfTheConfigurationFirst) {
+  ConnectSerial();
+  Choose(FileOf(kRecords));
+  Click(IDC_FIRMWARE_BUTTON_START);
+  const QDir backups(home_.filePath("data/orvane/backups"));
+  const QStringList controllers = backups.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  ASSERT_EQ(controllers.size(), 1);
+  EXPECT_EQ(QDir(backups.filePath(controllers.front())).entryList({"*.json"}, QDir::Files).size(), 1);
+  EXPECT_TRUE(WaitForBox(10s));  // the upload went on
 }
 
 TEST_F(UpdatePageTest, HookBeforeTheUploadCanCancelIt) {
