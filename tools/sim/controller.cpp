@@ -72,6 +72,7 @@ Bytes Controller::HandleFrame(const std::uint8_t* f, std::size_t n, Via via,
     }
     case frame::kBlockWrite:
       Note(Request::kBlockWrite, via, now, f, n);
+      if (ReadU16(f + 4) == lost_write_address) return {};
       return BlockWrite(f);
     case frame::kRunCommand:
       Note(Request::kRunCommand, via, now, f, n);

@@ -51,6 +51,8 @@ class Controller {
   Bytes factory;
   Stats stats;
   int connection_number = 3;
+  // A block write to this address is lost on the line: neither stored nor answered.
+  int lost_write_address = -1;
 
  private:
   void Note(Request kind, Via via, Clock::time_point now, const std::uint8_t* p, std::size_t n);

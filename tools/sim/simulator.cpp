@@ -192,6 +192,9 @@ void Simulator::SetConnectionNumber(int number) {
     controller_->connection_number = number;
   });
 }
+void Simulator::SetLostWriteAddress(int address) {
+  Change([&] { controller_->lost_write_address = address; });
+}
 void Simulator::SetStatusEvery(std::chrono::milliseconds period) {
   Change([&] { options_.status_every = period; });
 }

@@ -84,6 +84,9 @@ class Simulator {
   void SetBootNak(int record, int times, std::uint8_t byte = 0x15);
   void SetBootSilentFrom(int record);  // -1: off
   void SetConnectionNumber(int number);
+  // A block write to `address` is neither stored nor answered, as if lost on the line;
+  // -1: off.
+  void SetLostWriteAddress(int address);
   void SetStatusEvery(std::chrono::milliseconds period);
 
   Stats GetStats() const;

@@ -1,0 +1,434 @@
+#include "config/setting_values.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "platform/text_field.h"
+
+namespace config {
+
+namespace {
+
+using protocol::kRecordCommandMax;
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+// Plain decimal digits only, no sign, no spaces; none when larger than `max`.
+std::optional<unsigned> ParseDecimal(std::string_view s, unsigned max) {
+  if (s.empty() || s.size() > 10) return std::nullopt;
+  unsigned long long v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (v > max) return std::nullopt;
+  return static_cast<unsigned>(v);
+}
+
+// "#<decimal>": a raw stored value, up to what the field can hold.
+std::optional<unsigned> ParseRaw(std::string_view s, unsigned max) {
+  if (s.size() < 2 || s.front() != '#') return std::nullopt;
+  return ParseDecimal(s.substr(1), max);
+}
+
+std::string Raw(unsigned value) { return "#" + std::to_string(value); }
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::uint8_t> ParseHexByte(std::string_view s) {
+  if (s.size() != 2 || HexDigit(s[0]) < 0 || HexDigit(s[1]) < 0) return std::nullopt;
+  return static_cast<std::uint8_t>(HexDigit(s[0]) * 16 + HexDigit(s[1]));
+}
+
+std::string HexByte(std::uint8_t b) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  return {kHex[b >> 4], kHex[b & 0x0F]};
+}
+
+int Shift(std::uint8_t mask) { return std::countr_zero(static_cast<unsigned>(mask)); }
+
+unsigned FieldValue(const Setting& s, const Image& image) {
+  if (s.kind == Kind::kNumber && s.size == 2)
+    return image[s.offset] | (static_cast<unsigned>(image[s.offset + 1]) << 8);
+  return (image[s.offset] & s.mask) >> Shift(s.mask);
+}
+
+void StoreFieldValue(const Setting& s, Image& image, unsigned value) {
+  if (s.kind == Kind::kNumber && s.size == 2) {
+    image[s.offset] = static_cast<std::uint8_t>(value);
+    image[s.offset + 1] = static_cast<std::uint8_t>(value >> 8);
+    return;
+  }
+  auto& byte = image[s.offset];
+  byte = static_cast<std::uint8_t>((byte & ~s.mask) | ((value << Shift(s.mask)) & s.mask));
+}
+
+unsigned FieldMax(const Setting& s) {
+  if (s.kind == Kind::kNumber && s.size == 2) return 0xFFFF;
+  return static_cast<unsigned>(s.mask) >> Shift(s.mask);
+}
+
+// Code points of a UTF-8 text; none when it is malformed.
+std::optional<std::vector<char32_t>> DecodeUtf8(std::string_view s) {
+  std::vector<char32_t> out;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    int extra;
+    char32_t cp;
+    if (c < 0x80) {
+      extra = 0;
+      cp = c;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+      cp = c & 0x07;
+    } else {
+      return std::nullopt;
+    }
+    if (i + static_cast<std::size_t>(extra) >= s.size() && extra > 0) return std::nullopt;
+    for (int k = 1; k <= extra; ++k) {
+      const auto d = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+      if ((d & 0xC0) != 0x80) return std::nullopt;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are malformed too.
+    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return std::nullopt;
+    out.push_back(cp);
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+bool Fail(std::string* error, std::string message) {
+  if (error) *error = std::move(message);
+  return false;
+}
+
+std::string ChoiceList(const Setting& s) {
+  std::string list;
+  for (const Choice& c : s.choices) {
+    if (!list.empty()) list += ", ";
+    list += c.text;
+  }
+  return list;
+}
+
+std::optional<double> ParseNumber(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  std::string copy(s);
+  char* end = nullptr;
+  const double v = std::strtod(copy.c_str(), &end);
+  if (end != copy.c_str() + copy.size()) return std::nullopt;
+  return v;
+}
+
+bool StoreBool(const Setting& s, Image& image, std::string_view text, std::string* error) {
+  bool on;
+  if (EqualsNoCase(text, "true") || EqualsNoCase(text, "on") || text == "1") {
+    on = true;
+  } else if (EqualsNoCase(text, "false") || EqualsNoCase(text, "off") || text == "0") {
+    on = false;
+  } else if (auto raw = s.IsBitField() ? std::nullopt : ParseRaw(text, 0xFF)) {
+    image[s.offset] = static_cast<std::uint8_t>(*raw);
+    return true;
+  } else {
+    return Fail(error, "expected true or false, not \"" + std::string(text) + "\"");
+  }
+  if (s.IsBitField()) {
+    StoreFieldValue(s, image, on ? 1u : 0u);
+  } else {
+    image[s.offset] = on ? 1 : 0;
+  }
+  return true;
+}
+
+bool StoreNumber(const Setting& s, Image& image, std::string_view text, std::string* error) {
+  std::optional<unsigned> v = ParseDecimal(text, static_cast<unsigned>(s.max));
+  if (!v) v = ParseRaw(text, FieldMax(s));
+  if (!v) return Fail(error, "expected a whole number from 0 to " + std::to_string(s.max) + ", not \"" +
+                                 std::string(text) + "\"");
+  StoreFieldValue(s, image, *v);
+  return true;
+}
+
+bool StoreIpv4(const Setting& s, Image& image, std::string_view text, std::string* error) {
+  std::uint8_t octets[4];
+  std::string_view rest = text;
+  for (int i = 0; i < 4; ++i) {
+    const std::size_t dot = i < 3 ? rest.find('.') : rest.size();
+    if (dot == std::string_view::npos) return Fail(error, "expected an IPv4 address such as 192.168.0.10");
+    const std::string_view part = rest.substr(0, dot);
+    const auto v = part.size() <= 3 ? ParseDecimal(part, 255) : std::nullopt;
+    if (!v) return Fail(error, "expected an IPv4 address such as 192.168.0.10, not \"" + std::string(text) + "\"");
+    octets[i] = static_cast<std::uint8_t>(*v);
+    rest = i < 3 ? rest.substr(dot + 1) : std::string_view{};
+  }
+  std::copy(octets, octets + 4, image.begin() + s.offset);
+  return true;
+}
+
+bool StoreMac(const Setting& s, Image& image, std::string_view text, std::string* error) {
+  std::uint8_t bytes[protocol::kMacAddressSize];
+  const std::string message = "expected a MAC address such as 00:1A:2B:3C:4D:5E, not \"" + std::string(text) + "\"";
+  if (text.size() != 17) return Fail(error, message);
+  for (int i = 0; i < 6; ++i) {
+    const auto b = ParseHexByte(text.substr(static_cast<std::size_t>(i) * 3, 2));
+    if (!b) return Fail(error, message);
+    if (i < 5 && text[static_cast<std::size_t>(i) * 3 + 2] != ':' && text[static_cast<std::size_t>(i) * 3 + 2] != '-')
+      return Fail(error, message);
+    bytes[i] = *b;
+  }
+  std::copy(bytes, bytes + 6, image.begin() + s.offset);
+  return true;
+}
+
+bool StoreText(const Setting& s, Image& image, std::string_view text, std::string* error) {
+  if (!DecodeUtf8(text)) return Fail(error, "the text is not valid UTF-8");
+  if (text.find('\0') != std::string_view::npos) return Fail(error, "the text holds a zero character");
+  const auto limit = static_cast<std::size_t>(s.size - 1);
+  if (text.size() > limit)
+    return Fail(error, "the text is " + std::to_string(text.size()) + " bytes long; at most " +
+                           std::to_string(limit) + " bytes fit");
+  platform::StoreTextField(image.data() + s.offset, static_cast<std::size_t>(s.size), text);
+  return true;
+}
+
+bool StoreChoice(const Setting& s, Image& image, std::string_view text, std::string* error) {
+  for (const Choice& c : s.choices) {
+    if (EqualsNoCase(text, c.text)) {
+      StoreFieldValue(s, image, c.value);
+      return true;
+    }
+  }
+  // "1" for "1.0", "9600.0" for "9600": the same number is the same choice.
+  if (const auto number = ParseNumber(text)) {
+    for (const Choice& c : s.choices) {
+      const auto choice = ParseNumber(c.text);
+      if (choice && *choice == *number) {
+        StoreFieldValue(s, image, c.value);
+        return true;
+      }
+    }
+  }
+  if (const auto raw = ParseRaw(text, FieldMax(s))) {
+    StoreFieldValue(s, image, *raw);
+    return true;
+  }
+  return Fail(error, "expected one of " + ChoiceList(s) + ", not \"" + std::string(text) + "\"");
+}
+
+bool StoreCommand(const Setting& s, Image& image, std::string_view text, std::string* error) {
+  std::uint8_t bytes[kRecordCommandMax] = {};
+  int n = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ' || text[i] == '\t') {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+    const std::string_view token = text.substr(i, end - i);
+    const auto b = ParseHexByte(token);
+    if (!b) return Fail(error, "\"" + std::string(token) + "\" is not a byte of two hexadecimal digits");
+    if (n == kRecordCommandMax)
+      return Fail(error, "a command holds at most " + std::to_string(kRecordCommandMax) + " bytes");
+    bytes[n++] = *b;
+    i = end;
+  }
+  std::uint8_t* field = image.data() + s.offset;  // length byte, then the command bytes
+  field[0] = static_cast<std::uint8_t>(n);
+  std::fill(field + 1, field + s.size, std::uint8_t{0});
+  std::copy(bytes, bytes + n, field + 1);
+  return true;
+}
+
+bool StoreChars(const Setting& s, Image& image, std::string_view text, std::string* error) {
+  const auto decoded = DecodeUtf8(text);
+  if (!decoded) return Fail(error, "the text is not valid UTF-8");
+  if (decoded->size() > static_cast<std::size_t>(s.size))
+    return Fail(error, "at most " + std::to_string(s.size) + " characters, not \"" + std::string(text) + "\"");
+  for (char32_t cp : *decoded) {
+    if (cp == 0 || cp > 0xFF) return Fail(error, "only single-byte characters fit, not \"" + std::string(text) + "\"");
+  }
+  for (int i = 0; i < s.size; ++i) {
+    image[s.offset + i] =
+        static_cast<std::size_t>(i) < decoded->size() ? static_cast<std::uint8_t>((*decoded)[i]) : std::uint8_t{0};
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string SanitizeUtf8(std::string_view bytes) {
+  if (DecodeUtf8(bytes)) return std::string(bytes);
+  std::string out;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    // Take the longest well-formed character at i, else one replacement character.
+    bool taken = false;
+    for (std::size_t len = 4; len >= 1; --len) {
+      if (i + len > bytes.size()) continue;
+      const auto one = DecodeUtf8(bytes.substr(i, len));
+      if (one && one->size() == 1) {
+        out.append(bytes.substr(i, len));
+        i += len;
+        taken = true;
+        break;
+      }
+    }
+    if (!taken) {
+      // One byte for one byte, so a shown text always fits back into its field.
+      out += '?';
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string ValueText(const Setting& s, const Image& image) {
+  const std::uint8_t* p = image.data() + s.offset;
+  switch (s.kind) {
+    case Kind::kBool:
+      if (s.IsBitField()) return FieldValue(s, image) ? "true" : "false";
+      if (p[0] > 1) return Raw(p[0]);
+      return p[0] == 1 ? "true" : "false";
+    case Kind::kNumber: {
+      const unsigned v = FieldValue(s, image);
+      return v > static_cast<unsigned>(s.max) ? Raw(v) : std::to_string(v);
+    }
+    case Kind::kIpv4:
+      return std::to_string(p[0]) + "." + std::to_string(p[1]) + "." + std::to_string(p[2]) + "." +
+             std::to_string(p[3]);
+    case Kind::kMac: {
+      std::string text;
+      for (int i = 0; i < s.size; ++i) {
+        if (i) text += ':';
+        text += HexByte(p[i]);
+      }
+      return text;
+    }
+    case Kind::kText:
+      // The last byte of the field is the terminator's, whatever it holds.
+      return SanitizeUtf8(platform::ReadTextField(p, static_cast<std::size_t>(s.size - 1)));
+    case Kind::kChoice: {
+      const unsigned v = FieldValue(s, image);
+      for (const Choice& c : s.choices) {
+        if (c.value == v) return std::string(c.text);
+      }
+      return Raw(v);
+    }
+    case Kind::kCommand: {
+      const int length = std::min<int>(p[0], kRecordCommandMax);
+      std::string text;
+      for (int i = 0; i < length; ++i) {
+        if (i) text += ' ';
+        text += HexByte(p[1 + i]);
+      }
+      return text;
+    }
+    case Kind::kChars: {
+      std::string text;
+      for (int i = 0; i < s.size && p[i] != 0; ++i) AppendUtf8(text, p[i]);
+      return text;
+    }
+  }
+  return {};
+}
+
+bool StoreValueText(const Setting& s, Image& image, std::string_view text, std::string* error) {
+  Image scratch = image;
+  bool ok = false;
+  const std::string_view trimmed = Trim(text);
+  switch (s.kind) {
+    case Kind::kBool: ok = StoreBool(s, scratch, trimmed, error); break;
+    case Kind::kNumber: ok = StoreNumber(s, scratch, trimmed, error); break;
+    case Kind::kIpv4: ok = StoreIpv4(s, scratch, trimmed, error); break;
+    case Kind::kMac: ok = StoreMac(s, scratch, trimmed, error); break;
+    case Kind::kText: ok = StoreText(s, scratch, text, error); break;
+    case Kind::kChoice: ok = StoreChoice(s, scratch, trimmed, error); break;
+    case Kind::kCommand: ok = StoreCommand(s, scratch, text, error); break;
+    case Kind::kChars: ok = StoreChars(s, scratch, text, error); break;
+  }
+  if (ok) image = scratch;
+  return ok;
+}
+
+bool ApplyValueText(const Setting& s, Image& image, std::string_view text, std::string* error) {
+  Image scratch = image;
+  if (!StoreValueText(s, scratch, text, error)) return false;
+  if (ValueText(s, scratch) != ValueText(s, image)) image = scratch;
+  return true;
+}
+
+bool GetByName(std::string_view name, const Image& image, std::string* value, std::string* error) {
+  const Setting* s = FindSetting(name);
+  if (!s) return Fail(error, "unknown setting \"" + std::string(name) + "\"");
+  *value = ValueText(*s, image);
+  return true;
+}
+
+bool SetByName(std::string_view name, Image& image, std::string_view value, std::string* error) {
+  const Setting* s = FindSetting(name);
+  if (!s) return Fail(error, "unknown setting \"" + std::string(name) + "\"");
+  std::string why;
+  if (!StoreValueText(*s, image, value, &why)) return Fail(error, std::string(name) + ": " + why);
+  return true;
+}
+
+bool SameValue(const Setting& s, const Image& a, const Image& b) { return ValueText(s, a) == ValueText(s, b); }
+
+void CopySetting(const Setting& s, const Image& from, Image& to) {
+  if (s.IsBitField()) {
+    to[s.offset] = static_cast<std::uint8_t>((to[s.offset] & ~s.mask) | (from[s.offset] & s.mask));
+    return;
+  }
+  std::copy(from.begin() + s.offset, from.begin() + s.offset + s.size, to.begin() + s.offset);
+}
+
+}  // namespace config
