@@ -39,10 +39,58 @@ const std::vector<Command>& Commands() {
        "Shows the firmware version, the status bytes and the network addresses the controller\n"
        "uses now (with automatic addressing, those it was given).\n",
        {"--json"}, {}, RunInfo},
+      {"read", "read [--json] [--file FILE]", "every named setting and its value",
+       "Prints every named setting of the controller as NAME=VALUE, one a line (the form set\n"
+       "takes), or as JSON.\n"
+       "\n"
+       "  --file FILE   read a saved configuration file instead of a controller\n"
+       "  --json        the settings as JSON\n",
+       {"--json"}, {"--file"}, RunRead},
+      {"get", "get NAME... [--file FILE]", "the values of the named settings",
+       "Prints the value of each named setting, one a line in the order given (JSON: an\n"
+       "object of names and values).\n"
+       "\n"
+       "  --file FILE   read a saved configuration file instead of a controller\n",
+       {"--json"}, {"--file"}, RunGet},
+      {"set", "set NAME=VALUE... [--file FILE]", "change settings; written, acknowledged and read back",
+       "Checks every value first; then writes the changed settings to the controller, waits for\n"
+       "each write's acknowledgement, reads the configuration back and compares (exit 4 when\n"
+       "the controller shows something else).\n"
+       "\n"
+       "  --file FILE   change a saved configuration file instead (offline editing); a partial\n"
+       "                profile keeps naming just its settings, plus these\n",
+       {"--json"}, {"--file"}, RunSet},
+      {"backup", "backup FILE", "save the controller's configuration to a file",
+       "Reads the controller and saves every setting and its whole configuration memory as a\n"
+       "configuration file (JSON). The file is written whole or not at all.\n",
+       {"--json"}, {}, RunBackup},
+      {"restore", "restore FILE [--dry-run] [--with-mac] [--with-identity]",
+       "write a configuration file or partial profile to the controller",
+       "Writes the settings where the controller differs from FILE (a partial profile: only\n"
+       "the settings it names), then reads back and verifies every one (exit 4 when the\n"
+       "controller shows something else). The controller's MAC address is kept unless\n"
+       "--with-mac; for a file from another controller (or one that names none), its network\n"
+       "identity (fixed addresses, unique index) is kept too unless --with-identity.\n"
+       "\n"
+       "  --dry-run        only show what would be written\n"
+       "  --with-mac       write the file's MAC address too\n"
+       "  --with-identity  write the file's network identity too\n",
+       {"--dry-run", "--with-mac", "--with-identity", "--json"}, {}, RunRestore},
+      {"diff", "diff FILE [FILE2] [--file FILE]", "compare a file with the controller, or two files",
+       "Prints each setting that differs as NAME: LEFT -> RIGHT, where LEFT is the controller\n"
+       "(or FILE when FILE2 is given) and RIGHT the file. A partial profile is compared only in\n"
+       "the settings it names. No controller is needed for two files.\n",
+       {"--json"}, {"--file"}, RunDiff},
       {"run", "run FUNCTION", "run a projector function on the controller",
        "Has the controller run one of its projector functions, as the window's test buttons do:\n"
        "  power-on, power-off, input-1, input-2, input-3, input-4, video-cut, video-show\n",
        {"--json"}, {}, RunFunction},
+      {"factory-reset", "factory-reset [--yes]", "restore the controller's factory settings",
+       "Keeps an automatic backup of the controller's settings, then asks before restoring its\n"
+       "factory settings.\n"
+       "\n"
+       "  --yes   do not ask (for scripts; without a terminal the question cannot be asked)\n",
+       {"--yes", "--json"}, {}, RunFactoryReset},
   };
   return commands;
 }

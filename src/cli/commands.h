@@ -48,6 +48,16 @@ int RunPorts(Context& context, const CommandArgs& args);
 int RunInfo(Context& context, const CommandArgs& args);
 int RunFunction(Context& context, const CommandArgs& args);
 int RunFactoryReset(Context& context, const CommandArgs& args);
+int RunRead(Context& context, const CommandArgs& args);
+int RunGet(Context& context, const CommandArgs& args);
+int RunSet(Context& context, const CommandArgs& args);
+int RunBackup(Context& context, const CommandArgs& args);
+int RunRestore(Context& context, const CommandArgs& args);
+int RunDiff(Context& context, const CommandArgs& args);
+
+// Saves the connected controller's configuration under the automatic backups; `path` is
+// the file written. An exit status: nothing may be erased without it.
+int KeepAutomaticBackup(Context& context, std::string& path);
 
 // Reports a write or request that was not acknowledged; the exit status to return.
 int ReportAck(Console& console, Ack ack, const std::string& what);
