@@ -85,6 +85,14 @@ const std::vector<Command>& Commands() {
        "Has the controller run one of its projector functions, as the window's test buttons do:\n"
        "  power-on, power-off, input-1, input-2, input-3, input-4, video-cut, video-show\n",
        {"--json"}, {}, RunFunction},
+      {"flash", "flash FILE [--force]", "upload firmware through the boot loader (serial only)",
+       "Checks the firmware file, reads the controller and keeps an automatic backup of its\n"
+       "settings, then uploads the file through the controller's boot loader over the serial\n"
+       "port, with a progress bar on a terminal. Ctrl-C stops the upload (the controller then\n"
+       "waits in its boot loader).\n"
+       "\n"
+       "  --force   with --port: skip reading the controller, for one left in its boot loader\n",
+       {"--force", "--json"}, {}, RunFlash},
       {"factory-reset", "factory-reset [--yes]", "restore the controller's factory settings",
        "Keeps an automatic backup of the controller's settings, then asks before restoring its\n"
        "factory settings.\n"

@@ -48,6 +48,7 @@ int RunPorts(Context& context, const CommandArgs& args);
 int RunInfo(Context& context, const CommandArgs& args);
 int RunFunction(Context& context, const CommandArgs& args);
 int RunFactoryReset(Context& context, const CommandArgs& args);
+int RunFlash(Context& context, const CommandArgs& args);
 int RunRead(Context& context, const CommandArgs& args);
 int RunGet(Context& context, const CommandArgs& args);
 int RunSet(Context& context, const CommandArgs& args);
