@@ -2,7 +2,8 @@
 // CPU figure holds the link alone:
 //   - CONNECTION reply to image stored (median, limit 20 ms)
 //   - block-write round trip (median, limit 15 ms)
-//   - CPU of a connected idle link over 10 s (limit 1% of one core)
+//   - CPU of a connected idle link over 10 s (limit 0.2% of one core)
+//   - wake-ups per second of the idle link and the simulator together (limit 5)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -108,6 +111,19 @@ double CpuSeconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Times the threads of a process went to sleep and were woken again, all threads summed.
+long WakeUps(const std::string& process) {
+  long total = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it("/proc/" + process + "/task", error), end; !error && it != end;
+       it.increment(error)) {
+    std::ifstream status(it->path() / "status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) total += std::stol(line.substr(24));
+  }
+  return total;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,6 +172,9 @@ int main(int argc, char** argv) {
 
   // Idle: only keep-alives and status requests go out. The window thread sleeps in its
   // event loop, as the program's does.
+  RunUntil([] { return false; }, std::chrono::milliseconds(300));  // the writes' traffic is over
+  const std::string sim_process = std::to_string(child.pid);
+  const long wake_ups_before = WakeUps("self") + WakeUps(sim_process);
   const double cpu_before = CpuSeconds();
   const auto idle_start = Clock::now();
   QEventLoop idle;
@@ -163,8 +182,11 @@ int main(int argc, char** argv) {
   idle.exec();
   const double wall = std::chrono::duration<double>(Clock::now() - idle_start).count();
   const double percent = 100.0 * (CpuSeconds() - cpu_before) / wall;
-  std::printf("CPU of a connected idle link: %.3f%% of one core over %.1f s (limit 1%%, ratio %.2f)\n", percent,
-              wall, percent / 1.0);
+  const double wake_ups = static_cast<double>(WakeUps("self") + WakeUps(sim_process) - wake_ups_before) / wall;
+  std::printf("CPU of a connected idle link: %.3f%% of one core over %.1f s (limit 0.2%%, ratio %.2f)\n", percent,
+              wall, percent / 0.2);
+  std::printf("wake-ups of the idle link and the simulator: %.2f per second (limit 5, ratio %.2f)\n", wake_ups,
+              wake_ups / 5.0);
 
   proxy.Reset();
   close(child.keep_alive);

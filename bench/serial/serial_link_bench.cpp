@@ -1,6 +1,7 @@
 // Speed and reliability of the serial controller link against orvane-sim on
 // pseudo-terminals: connect latency, block-write round trip, throughput on a 9600 baud
-// line, CPU of an idle link, and a run of writes under dropped replies and line noise.
+// line, CPU and wake-ups of an idle link, and a run of writes under dropped replies and
+// line noise.
 // Each figure is printed with its ratio to its limit (at most 1 meets the limit).
 #include <sys/resource.h>
 
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -111,6 +114,19 @@ double CpuSeconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Times the threads of this process went to sleep and were woken again, all threads
+// summed (the simulator's included: it runs in this process).
+long WakeUps() {
+  long total = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end; it.increment(error)) {
+    std::ifstream status(it->path() / "status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) total += std::stol(line.substr(24));
+  }
+  return total;
+}
+
 constexpr int kProjectorBlock = protocol::kBlockProjector;
 constexpr int kProjectorBlockSize = 206;
 
@@ -147,7 +163,7 @@ void BlockWriteRoundTrip() {
     if (!WaitUntil([&] { return owner.write_acks > acks; }, 2s)) return void(std::printf("round trip: no reply\n"));
     samples.push_back(Ms(Clock::now() - started).count());
   }
-  Report("block-write round trip, median of 50", Median(samples), "ms", 15, "<=");
+  Report("block-write round trip, median of 50", Median(samples), "ms", 2, "<=");
 }
 
 void ThrottledThroughput() {
@@ -167,7 +183,7 @@ void ThrottledThroughput() {
   const double line = kWrites * static_cast<double>(request_bytes + kReplyBytes) * 10 / 9600;
   std::printf("100 one-byte writes at 9600 baud: %.3f s, line time %.3f s, %d acknowledged, %d timed out\n", took,
               line, owner.write_acks, owner.write_timeouts);
-  Report("100 one-byte writes at 9600 baud, time over line time", took / line, "x", 1.5, "<=");
+  Report("100 one-byte writes at 9600 baud, time over line time", took / line, "x", 1.10, "<=");
 }
 
 void IdleCpu() {
@@ -175,15 +191,20 @@ void IdleCpu() {
   COrvaneProc proxy;
   Owner owner(proxy);
   if (!Connect(proxy, controller.StartPty())) return void(std::printf("idle CPU: no connection\n"));
+  // Settled first: the connection's own traffic is over.
+  WaitUntil([] { return false; }, 300ms);
   const double cpu_before = CpuSeconds();
+  const long wake_ups_before = WakeUps();
   const auto started = Clock::now();
   // Only the owner's loop and its 10 s timer: no look at a condition every millisecond.
   QEventLoop loop;
-  QTimer::singleShot(10s, &loop, &QEventLoop::quit);
+  QTimer::singleShot(10s, Qt::PreciseTimer, &loop, &QEventLoop::quit);
   loop.exec();
   const double wall = std::chrono::duration<double>(Clock::now() - started).count();
   const double share = 100 * (CpuSeconds() - cpu_before) / wall;
-  Report("idle connected link, CPU of one core over 10 s (with sim)", share, "%", 1, "<");
+  const double wake_ups = static_cast<double>(WakeUps() - wake_ups_before) / wall;
+  Report("idle connected link, CPU of one core over 10 s (with sim)", share, "%", 0.2, "<");
+  Report("idle connected link, wake-ups per second (with sim)", wake_ups, "/s", 5, "<=");
 }
 
 // 1000 writes, one after another, against dropped replies and line noise. Each write must

@@ -4,6 +4,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "app/link_notices.h"
 #include "network/COrvaneSock.h"
 #include "pages/CTabPageDEF.h"
 #include "pages/CTabPageEXT485.h"
@@ -97,6 +98,8 @@ platform::LResult CMainForm::OnMessage(platform::MessageId message, platform::WP
     OnPortLost(static_cast<int>(w));
   } else if (message == COrvaneComm::PortDeniedMessage()) {
     OnPortDenied(static_cast<int>(w));
+  } else {
+    OnLinkNotice(message, w);
   }
   return 0;
 }
@@ -123,7 +126,9 @@ void CMainForm::OnOrvaneRxData(int code) {
       network_->SetStatusPicture();
       break;
     case protocol::kCodeImage:
-      if (!proxy.IsConnected()) OnConnection();
+      // Only a link that can carry the connection makes one: a reply posted by a link
+      // that is gone, or read from a port that has been closed, is stale.
+      if (!proxy.IsConnected() && proxy.HasLiveLink()) OnConnection();
       break;
     default:
       break;
@@ -318,6 +323,35 @@ QString CMainForm::DevicePathOf(int port) const {
     return QString::fromStdString(serial->DevicePath());
   const std::string path = serial::PortDevicePath(port);
   return path.empty() ? QString::number(port) : QString::fromStdString(path);
+}
+
+// ---- Link notices -------------------------------------------------------------------
+
+bool CMainForm::OnLinkNotice(platform::MessageId message, platform::WParam w) {
+  COrvaneProc& proxy = TheOrvaneProc();
+  COrvaneSock* network = proxy.NetworkLink();
+  if (message == protocol::OrvaneUnsavedMessage()) {
+    // The value stays on the page; the user learns that the controller may not hold it.
+    if (proxy.SerialLink() != nullptr || network != nullptr)
+      SetStatus(app::UnsavedSettingText(static_cast<std::uint16_t>(w)));
+  } else if (message == COrvaneSock::NoAnswerMessage()) {
+    // The link keeps asking; the status line says why nothing happens.
+    if (network != nullptr && !proxy.IsConnected()) SetStatus(app::NoAnswerText(network->Address()));
+  } else if (message == COrvaneSock::LinkLostMessage()) {
+    if (network == nullptr) return true;
+    const std::string address = network->Address();
+    target_.KillTimer(kFactoryResetTimerId);
+    reset_sent_over_serial_ = false;
+    factory_reset_pending_ = 0;
+    Enable(IDC_COMBO_CONNECTION, true);
+    proxy.Reset();
+    EnableStep();
+    // Stays until the next connection attempt, as for a lost serial device.
+    SetStatus(app::NetworkLostText(address));
+  } else {
+    return false;
+  }
+  return true;
 }
 
 // ---- Languages ----------------------------------------------------------------------

@@ -71,6 +71,8 @@ class CMainForm : public ui::TemplateDialog {
   void EnableStep();
   void OnPortLost(int port);
   void OnPortDenied(int port);
+  // Unsaved settings and the network link's notices; false for any other message.
+  bool OnLinkNotice(platform::MessageId message, platform::WParam w);
 
   void FillLanguageList();
   void SetStatus(const QString& text);

@@ -7,20 +7,17 @@
 #include <cstdlib>
 
 #include "network/envelope.h"
-#include "platform/tick_count.h"
 #include "platform/trace.h"
 #include "protocol/frame.h"
+#include "protocol/orvane_messages.h"
+
+static_assert(network::CWinSockWrapper::kReceiveSize == network::kLargestDatagram);
 
 namespace {
 platform::TraceChannel trace;
 
-constexpr auto kQueueLook = std::chrono::milliseconds(10);
 constexpr auto kPauseWithoutReply = std::chrono::milliseconds(100);
 constexpr auto kTimeoutGrace = std::chrono::milliseconds(1000);
-
-std::uint32_t NowSeconds() { return platform::GetTickCount() / 1000; }
-
-std::uint32_t SecondsApart(std::uint32_t a, std::uint32_t b) { return a > b ? a - b : b - a; }
 
 void TraceBytes(const std::vector<std::uint8_t>& bytes) {
   for (std::uint8_t byte : bytes) trace.Printf(" %.2X", byte);
@@ -43,8 +40,21 @@ bool SplitAddress(const std::string& text, std::string& host, long& port) {
 }
 }  // namespace
 
+platform::MessageId COrvaneSock::NoAnswerMessage() {
+  static const platform::MessageId id = platform::RegisterWindowMessage("RWM_ORVANE__NOANSWER");
+  return id;
+}
+
+platform::MessageId COrvaneSock::LinkLostMessage() {
+  static const platform::MessageId id = platform::RegisterWindowMessage("RWM_ORVANE__LINKLOST");
+  return id;
+}
+
 COrvaneSock::COrvaneSock(protocol::LinkClient& proxy, platform::WindowHandle owner)
-    : proxy_(proxy), owner_(std::move(owner)) {}
+    : proxy_(proxy), owner_(std::move(owner)) {
+  NoAnswerMessage();
+  LinkLostMessage();
+}
 
 COrvaneSock::~COrvaneSock() {
   Close();
@@ -53,6 +63,7 @@ COrvaneSock::~COrvaneSock() {
 
 int COrvaneSock::Connect(const std::string& address) {
   Close();
+  address_ = address;
   if (address.size() > kMaxAddressText) return 0;
   std::string host;
   long port = 0;
@@ -76,6 +87,7 @@ void COrvaneSock::Close() {
     Send(notice.data(), static_cast<int>(notice.size()));
   }
   run_.Reset();
+  connecting_ = false;
   // The receive thread ends first: a message it is still taking could otherwise accept
   // the closed link again or queue a request behind the cleared queue.
   CWinSockWrapper::Close();
@@ -114,6 +126,13 @@ int COrvaneSock::TxD(const std::uint8_t* frame, std::uint32_t length, std::uint3
 }
 
 int COrvaneSock::SendConnectionRequest() {
+  // Asked again every few seconds until the controller answers (KeepUp).
+  const auto now = Clock::now();
+  if (!connecting_.exchange(true)) {
+    connecting_since_ = now;
+    no_answer_told_ = false;
+  }
+  last_connection_request_ = now;
   QueueMessage(network::BuildConnectionRequest(), kFixedMessageWaitMs, network::kConnectionRequest);
   return 1;
 }
@@ -157,21 +176,26 @@ bool COrvaneSock::AcknowledgeReply(std::uint32_t code) {
 }
 
 void COrvaneSock::TransmitLoop() {
-  std::uint32_t last_keep_alive = 0;
+  Clock::time_point last_keep_alive{};
   for (;;) {
     run_.Wait();
     if (stopping_) return;
     // Reset before looking, so a message queued after the look cuts the wait short.
     queued_.Reset();
+    if (stopping_) return;  // StopThreads may have set the event just before the reset
     QueuedHeader header{};
     std::vector<std::uint8_t> message;
     if (TakeFirstMessage(header, message)) {
       SendQueued(header, message);
-      std::this_thread::sleep_for(kQueueLook);
-    } else {
-      if (accepted_.load()) KeepAccepted(NowSeconds(), last_keep_alive);
-      // Idle: look again within 10 ms, or as soon as a message is queued.
-      queued_.WaitFor(kQueueLook);
+      continue;
+    }
+    // Idle: sleep until a message is queued or a periodic one falls due.
+    const auto now = Clock::now();
+    const auto due = KeepUp(now, last_keep_alive);
+    if (due == Clock::time_point::max()) {
+      queued_.Wait();
+    } else if (due > now) {
+      queued_.WaitFor(std::chrono::ceil<std::chrono::milliseconds>(due - now));
     }
   }
 }
@@ -182,6 +206,11 @@ void COrvaneSock::SendQueued(const QueuedHeader& header, const std::vector<std::
     std::lock_guard guard(await_lock_);
     awaited_code_ = header.awaited_code;
     reply_arrived_.Reset();
+    in_flight_write_.reset();
+    if (header.awaited_code == network::kDmaRequest) {
+      const auto frame = network::DmaFrame(network::ParseEnvelope(message));
+      in_flight_write_ = protocol::BlockWriteTarget(frame.data(), frame.size());
+    }
   }
   reply_timeout_ms_ = header.timeout_ms;
   done_.Reset();
@@ -195,15 +224,47 @@ void COrvaneSock::SendQueued(const QueuedHeader& header, const std::vector<std::
   }
 }
 
-void COrvaneSock::KeepAccepted(std::uint32_t now, std::uint32_t& last_keep_alive) {
-  if (SecondsApart(last_status_time_.load(), now) >= kStatusSeconds) {
-    last_status_time_ = now;
-    SendStatusRequest();
+void COrvaneSock::SetPeriods(const Periods& periods) {
+  {
+    std::lock_guard guard(periods_lock_);
+    periods_ = periods;
   }
-  if (SecondsApart(last_keep_alive, now) >= kKeepAliveSeconds) {
-    last_keep_alive = now;
-    SendKeepAlive();
+  queued_.Set();  // an idle transmit thread works out its next wake-up again
+}
+
+COrvaneSock::Clock::time_point COrvaneSock::KeepUp(Clock::time_point now, Clock::time_point& last_keep_alive) {
+  Periods periods;
+  {
+    std::lock_guard guard(periods_lock_);
+    periods = periods_;
   }
+  if (accepted_.load()) {
+    if (now - last_heard_.load() >= periods.silence) {
+      // Keep-alives and a status request went unanswered: the controller is gone. The
+      // link stops keeping it up; the owner ends the connection.
+      if (accepted_.exchange(false)) owner_.Post(LinkLostMessage(), 0, 0);
+      return Clock::time_point::max();
+    }
+    if (now - last_status_time_.load() >= periods.status) {
+      last_status_time_ = now;
+      SendStatusRequest();
+    }
+    if (now - last_keep_alive >= periods.keep_alive) {
+      last_keep_alive = now;
+      SendKeepAlive();
+    }
+    return std::min({last_status_time_.load() + periods.status, last_keep_alive + periods.keep_alive,
+                     last_heard_.load() + periods.silence});
+  }
+  if (!connecting_.load()) return Clock::time_point::max();
+  if (!no_answer_told_.load() && now - connecting_since_.load() >= periods.no_answer) {
+    no_answer_told_ = true;
+    owner_.Post(NoAnswerMessage(), 0, 0);
+  }
+  if (now - last_connection_request_.load() >= periods.connection_retry) SendConnectionRequest();
+  auto due = last_connection_request_.load() + periods.connection_retry;
+  if (!no_answer_told_.load()) due = std::min(due, connecting_since_.load() + periods.no_answer);
+  return due;
 }
 
 void COrvaneSock::TimeoutLoop() {
@@ -211,8 +272,15 @@ void COrvaneSock::TimeoutLoop() {
     arm_.Wait();
     arm_.Reset();
     if (stopping_) return;
-    // No message when the wait runs out: the queue simply moves on.
-    reply_arrived_.WaitFor(std::chrono::milliseconds(reply_timeout_ms_.load()));
+    // The queue simply moves on when the wait runs out; only an unsaved setting is told.
+    if (!reply_arrived_.WaitFor(std::chrono::milliseconds(reply_timeout_ms_.load())) && !stopping_) {
+      std::optional<protocol::WriteTarget> unsaved;
+      {
+        std::lock_guard guard(await_lock_);
+        if (awaited_code_ != 0) unsaved = in_flight_write_;
+      }
+      if (unsaved) owner_.Post(protocol::OrvaneUnsavedMessage(), unsaved->address, unsaved->count);
+    }
     done_.Set();
   }
 }
@@ -234,6 +302,7 @@ std::size_t COrvaneSock::RxD(const std::uint8_t* bytes, std::size_t size) {
   if (message.status == network::EnvelopeStatus::kIncomplete) return 0;
   if (message.status == network::EnvelopeStatus::kNotAMessage) return 1;
 
+  last_heard_ = Clock::now();
   AcknowledgeReply(network::ReplyCode(message.type));
   switch (message.type) {
     case network::DEF_ORVANE_TCPMSG_TRACE:
@@ -248,7 +317,7 @@ std::size_t COrvaneSock::RxD(const std::uint8_t* bytes, std::size_t size) {
       break;
     case network::DEF_ORVANE_TCPMSG_STATDATA: {
       trace.Printf("COrvaneSock::RxD [DEF_ORVANE_TCPMSG_STATDATA]\n");
-      last_status_time_ = NowSeconds();
+      last_status_time_ = Clock::now();
       const auto status = network::StatusBytes(message);
       std::array<std::uint8_t, 8> copy{};
       std::copy(status.begin(), status.begin() + std::min(status.size(), copy.size()), copy.begin());
@@ -270,6 +339,7 @@ std::size_t COrvaneSock::RxD(const std::uint8_t* bytes, std::size_t size) {
 void COrvaneSock::OnConnection(std::uint8_t number) {
   trace.Printf("COrvaneSock::RxD [DEF_ORVANE_TCPMSG_CONNECTION][%d]\n", number);
   connection_number_ = number;
+  connecting_ = false;
   const bool accepted = number < network::kFirstRefusedConnection;
   // Every change asks for the image again, also when the controller withdraws acceptance.
   if (accepted_.exchange(accepted) != accepted) proxy_.QueueReadAllRequest();

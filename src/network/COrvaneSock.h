@@ -3,10 +3,17 @@
 // inside a DMA envelope. A transmit thread sends one queued message at a time and holds
 // the next back until its reply or its time-out, and keeps an accepted connection alive
 // with keep-alives (every 3 s) and status requests (whenever 10 s passed without one).
+// The thread sleeps until a message is queued or one of those is due. A connection
+// request goes out again every 3 s until the controller answers it; after 10 s without
+// an answer the owner gets RWM_ORVANE__NOANSWER once. An accepted connection that hears
+// nothing for 10 s is over: the owner gets RWM_ORVANE__LINKLOST once. A block write
+// whose reply never comes is posted as RWM_ORVANE__UNSAVED (address, count).
 // Incoming messages are parsed on the socket's receive thread; frames and status bytes
 // go to the proxy, which applies them on the window thread.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,6 +22,7 @@
 #include "network/win_sock_wrapper.h"
 #include "platform/manual_reset_event.h"
 #include "platform/message_target.h"
+#include "protocol/frame.h"
 #include "protocol/link_client.h"
 
 class COrvaneSock : public network::CWinSockWrapper {
@@ -25,8 +33,24 @@ class COrvaneSock : public network::CWinSockWrapper {
   static constexpr std::uint32_t kKeepAliveSeconds = 3;
   static constexpr std::uint32_t kStatusSeconds = 10;
 
+  // The periods the transmit thread keeps; tests shorten them.
+  struct Periods {
+    std::chrono::milliseconds keep_alive{kKeepAliveSeconds * 1000};
+    std::chrono::milliseconds status{kStatusSeconds * 1000};
+    std::chrono::milliseconds connection_retry{3000};
+    std::chrono::milliseconds no_answer{10000};  // connection requests unanswered this long
+    std::chrono::milliseconds silence{10000};    // an accepted link that hears nothing is over
+  };
+
+  // wParam and lParam 0.
+  static platform::MessageId NoAnswerMessage();
+  static platform::MessageId LinkLostMessage();
+
   COrvaneSock(protocol::LinkClient& proxy, platform::WindowHandle owner);
   ~COrvaneSock() override;
+
+  // Any time; the transmit thread goes by the new periods at once.
+  void SetPeriods(const Periods& periods);
 
   // "host" or "host:port" (split at the last colon; 65535 without one). 1 when the link
   // is ready to send to the target, 0 when the text or the target is unusable.
@@ -48,6 +72,8 @@ class COrvaneSock : public network::CWinSockWrapper {
   std::size_t RxD(const std::uint8_t* bytes, std::size_t size);
 
   const platform::WindowHandle& Owner() const { return owner_; }
+  // The address text of the last Connect, as the user typed it.
+  const std::string& Address() const { return address_; }
   std::uint8_t ConnectionNumber() const { return connection_number_.load(); }
   bool IsAccepted() const { return accepted_.load(); }
 
@@ -69,11 +95,14 @@ class COrvaneSock : public network::CWinSockWrapper {
   void TransmitLoop();
   void TimeoutLoop();
   void SendQueued(const QueuedHeader& header, const std::vector<std::uint8_t>& message);
-  void KeepAccepted(std::uint32_t now_seconds, std::uint32_t& last_keep_alive);
+  using Clock = std::chrono::steady_clock;
+  // Queues what is due now; returns when the next thing falls due (max() for never).
+  Clock::time_point KeepUp(Clock::time_point now, Clock::time_point& last_keep_alive);
   void OnConnection(std::uint8_t number);
 
   protocol::LinkClient& proxy_;
   const platform::WindowHandle owner_;
+  std::string address_;
 
   network::CSafeBuffer send_queue_;
   std::thread transmitter_;
@@ -89,11 +118,21 @@ class COrvaneSock : public network::CWinSockWrapper {
 
   std::atomic<std::uint8_t> connection_number_{0};
   std::atomic<bool> accepted_{false};
-  std::atomic<std::uint32_t> last_status_time_{0};
+  mutable std::mutex periods_lock_;
+  Periods periods_;
+  std::atomic<Clock::time_point> last_status_time_{};
+  std::atomic<Clock::time_point> last_heard_{};
   std::atomic<std::uint32_t> reply_timeout_ms_{0};
+
+  // Connection requests sent and not yet answered (transmit thread and receive thread).
+  std::atomic<bool> connecting_{false};
+  std::atomic<Clock::time_point> connecting_since_{};
+  std::atomic<Clock::time_point> last_connection_request_{};
+  std::atomic<bool> no_answer_told_{false};
 
   // The awaited code and the reply-arrived event change together under this lock, so a
   // late reply to one message can never release the next.
   std::mutex await_lock_;
   std::uint32_t awaited_code_ = 0;
+  std::optional<protocol::WriteTarget> in_flight_write_;  // the block write being timed
 };

@@ -37,8 +37,12 @@ std::optional<std::size_t> MessageLength(std::span<const std::uint8_t> bytes) {
     case kControllerInfoReply:
       return 74;
     case kDmaRequest:
-    case DEF_ORVANE_TCPMSG_DMA:
-      return 6 + (bytes[2] | static_cast<std::size_t>(bytes[3]) << 8);
+    case DEF_ORVANE_TCPMSG_DMA: {
+      const std::size_t frame = bytes[2] | static_cast<std::size_t>(bytes[3]) << 8;
+      // Waiting for more than a datagram holds would hold up every message behind it.
+      if (frame > kMaxDmaFrame) return std::nullopt;
+      return kDmaHeader + frame + 2;
+    }
     default:
       return std::nullopt;
   }

@@ -30,8 +30,10 @@ constexpr std::uint8_t DEF_ORVANE_TCPMSG_TRACE = 0x70;
 // A connection number of this value or more means the controller refused us.
 constexpr std::uint8_t kFirstRefusedConnection = 10;
 constexpr std::size_t kStatusByteCount = 8;
-// Largest frame a DMA message can carry: its length field is 16 bits.
-constexpr std::size_t kMaxDmaFrame = 0xFFFF;
+// Every message travels in one datagram of at most this many bytes, so a DMA message
+// carries at most the datagram less its envelope. A larger length field is damage.
+constexpr std::size_t kLargestDatagram = 2048;
+constexpr std::size_t kMaxDmaFrame = kLargestDatagram - 6;
 
 // Sum of the bytes from the type to the end of the body, modulo 256, AND 0x7F.
 std::uint8_t EnvelopeChecksum(std::span<const std::uint8_t> type_and_body);

@@ -100,6 +100,11 @@ class Mailbox {
     send_done_.notify_all();
   }
 
+  void DiscardPosted(MessageId message) {
+    std::lock_guard guard(lock_);
+    std::erase_if(queue_, [message](const QueuedMessage& item) { return !item.send && item.message == message; });
+  }
+
   void Close() {
     {
       std::lock_guard guard(lock_);
@@ -167,6 +172,10 @@ bool WindowHandle::Send(MessageId message, WParam w, LParam l, LResult* result,
 
 void WindowHandle::WakeSenders() const {
   if (auto mailbox = mailbox_.lock()) mailbox->WakeSenders();
+}
+
+void WindowHandle::DiscardPosted(MessageId message) const {
+  if (auto mailbox = mailbox_.lock()) mailbox->DiscardPosted(message);
 }
 
 bool WindowHandle::SetTimer(unsigned id, std::chrono::milliseconds period) const {

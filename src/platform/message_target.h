@@ -37,6 +37,10 @@ class WindowHandle {
   // Makes every sender blocked on this target look at its abandon flag again.
   void WakeSenders() const;
 
+  // Drops the posts of `message` that wait in the queue (sends stay): what a party that
+  // is gone posted must not be taken for news from its successor.
+  void DiscardPosted(MessageId message) const;
+
   // The target's timers, as ::SetTimer on a window handle; only on the target's own
   // thread (false elsewhere, or when the target is gone).
   bool SetTimer(unsigned id, std::chrono::milliseconds period) const;

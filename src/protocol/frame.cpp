@@ -60,12 +60,22 @@ std::optional<Request> BuildImageRange(const ControllerMemory& memory, int offse
   if (base < 0) return std::nullopt;
   const ImageBlock* block = BlockOfOffset(block_offset);
   const int block_end = block->first_offset + block->size;
-  if (offset < block_offset || offset > block_end ||
+  // Even an empty run must start inside its block: its address would name another one.
+  if (offset < block_offset || offset >= block_end ||
       count > static_cast<std::size_t>(block_end - offset)) {
     return std::nullopt;
   }
   const auto address = static_cast<std::uint16_t>(base + (offset - block_offset));
   return BuildBlockWrite(address, memory.image + offset, count, wait_ms);
+}
+
+std::optional<WriteTarget> BlockWriteTarget(const std::uint8_t* frame, std::size_t n) {
+  constexpr std::size_t kHeader = 8;  // start, mark, version, command, address, count
+  if (frame == nullptr || n < kHeader + 2 || frame[0] != kFrameStart || frame[3] != kCommandBlockWrite) {
+    return std::nullopt;
+  }
+  return WriteTarget{static_cast<std::uint16_t>(frame[4] | frame[5] << 8),
+                     static_cast<std::uint16_t>(frame[6] | frame[7] << 8)};
 }
 
 int SendRequest(FrameSender* sender, const Request& request) {

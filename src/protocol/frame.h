@@ -86,6 +86,13 @@ std::optional<Request> BuildImageRange(const ControllerMemory& memory, int offse
                                        int block_offset, std::size_t count,
                                        int wait_ms = kDefaultWait);
 
+// Where a block-write frame writes: its address and byte count; none for any other frame.
+struct WriteTarget {
+  std::uint16_t address;
+  std::uint16_t count;
+};
+std::optional<WriteTarget> BlockWriteTarget(const std::uint8_t* frame, std::size_t n);
+
 // Implemented by the proxy: queue a frame on the active link. Returns the link's answer
 // (1 accepted for sending), 0 with no link.
 class FrameSender {

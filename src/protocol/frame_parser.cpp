@@ -109,12 +109,10 @@ ParseResult ParseFrame(const std::uint8_t* buf, std::size_t count, ControllerMem
   if (length < 0) {
     if (count < kCountedHeader) return kIncomplete;
     const std::size_t data_count = U16At(buf + 6);
-    if (length == kCountedDataReply) {
-      if (data_count > kMaxAddressDataCount) return kNoFrame;
-      n = 10 + data_count;
-    } else {
-      n = 6 + data_count;
-    }
+    // No reply carries more than a block: a larger count is a damaged header, and
+    // waiting for its bytes would hold up every reply behind it.
+    if (data_count > kMaxAddressDataCount) return kNoFrame;
+    n = (length == kCountedDataReply ? 10 : 6) + data_count;
   }
   if (count < n) return kIncomplete;
   if (buf[n - 1] != kFrameEnd) return kNoFrame;

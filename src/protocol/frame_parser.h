@@ -14,7 +14,7 @@ struct ParseResult {
   int reply_code;  // letter - 0x40 of an accepted reply, else 0
 };
 
-// A 'D' reply can carry at most one block's worth of data; a larger count is no reply.
+// A 'D' or 'T' reply carries at most one block's worth of bytes; a larger count is no reply.
 inline constexpr std::size_t kMaxAddressDataCount = 206;
 
 // Reads only buf[0 .. count-1] and writes only `into`. Accepted replies store their data

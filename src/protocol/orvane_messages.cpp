@@ -12,4 +12,9 @@ platform::MessageId OrvaneRxTimeoutMessage() {
   return id;
 }
 
+platform::MessageId OrvaneUnsavedMessage() {
+  static const platform::MessageId id = platform::RegisterWindowMessage("RWM_ORVANE__UNSAVED");
+  return id;
+}
+
 }  // namespace protocol

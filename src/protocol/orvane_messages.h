@@ -8,5 +8,8 @@ namespace protocol {
 platform::MessageId OrvaneRxDataMessage();
 // wParam = the awaited code whose reply never came, lParam = 0.
 platform::MessageId OrvaneRxTimeoutMessage();
+// An awaited block write got no reply, so the controller may not hold the value:
+// wParam = the write's controller address, lParam = its byte count. Posted by either link.
+platform::MessageId OrvaneUnsavedMessage();
 
 }  // namespace protocol

@@ -46,8 +46,23 @@ void COrvaneProc::Teardown() {
   }
   inbox_target_.reset();
   inbox_handle_ = {};
-  std::lock_guard guard(inbox_lock_);
-  inbox_.clear();
+  {
+    std::lock_guard guard(inbox_lock_);
+    inbox_.clear();
+  }
+  // What the old link posted and the owner has not taken yet is stale: a reply or a
+  // time-out of it must not act on the next link (a port number can come back).
+  for (const platform::MessageId message :
+       {protocol::OrvaneRxDataMessage(), protocol::OrvaneRxTimeoutMessage(), protocol::OrvaneUnsavedMessage(),
+        CSerialPort::RxTimeoutMessage(), CSerialPort::LostMessage(), COrvaneComm::PortDeniedMessage(),
+        COrvaneSock::NoAnswerMessage(), COrvaneSock::LinkLostMessage()}) {
+    owner_.DiscardPosted(message);
+  }
+}
+
+bool COrvaneProc::HasLiveLink() const {
+  if (serial_) return serial_->IsOpen() && !serial_->IsLost();
+  return network_ != nullptr;
 }
 
 int COrvaneProc::UseSerial() {
@@ -156,8 +171,13 @@ bool COrvaneProc::DispatchLinkMessage(platform::MessageId message, platform::WPa
     return true;
   }
   if (message == CSerialPort::RxTimeoutMessage()) {
-    if (serial_ && (w == 0 || w == static_cast<platform::WParam>(serial_->PortNumber())))
-      serial_->OnRxTimeout(static_cast<std::uint32_t>(l));
+    if (!serial_) return true;
+    const bool from_port = w != 0 && w == static_cast<platform::WParam>(serial_->PortNumber());
+    // The read-all reply can beat the handling of its own time-out: it has cleared the
+    // awaited code, and its image reply is on the way. Closing now would leave the
+    // connection on a closed (or another) port.
+    if (from_port && l == COrvaneComm::kReadAllCode && serial_->AwaitedCode() == 0) return true;
+    if (w == 0 || from_port) serial_->OnRxTimeout(static_cast<std::uint32_t>(l));
     return true;
   }
   if (message == platform::kTimerMessage && w == COrvaneComm::kSearchTimerId) {

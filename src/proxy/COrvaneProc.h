@@ -58,6 +58,10 @@ class COrvaneProc : public protocol::FrameSender, public protocol::LinkClient {
   void SetOwnerWindow(platform::WindowHandle owner) { owner_ = std::move(owner); }
   const platform::WindowHandle& OwnerWindow() const { return owner_; }
 
+  // A link that can carry a connection: a network link, or a serial link whose port is
+  // open and still there. A reply that arrives without one is stale.
+  bool HasLiveLink() const;
+
   COrvaneComm* SerialLink() const { return serial_.get(); }
   COrvaneSock* NetworkLink() const { return network_.get(); }
 

@@ -23,7 +23,11 @@ platform::MessageId COrvaneComm::PortDeniedMessage() {
 
 COrvaneComm::COrvaneComm(protocol::LinkClient& proxy, platform::WindowHandle owner) : proxy_(proxy) {
   SetOwner(std::move(owner));
-  SetPollInterval(kQueuePoll);
+  // Runs on the port's time-out thread: it keeps its own copy of the owner handle.
+  SetTimeoutObserver([owner = Owner()](const std::uint8_t* bytes, std::uint32_t n, std::uint32_t) {
+    if (const auto target = protocol::BlockWriteTarget(bytes, n))
+      owner.Post(protocol::OrvaneUnsavedMessage(), target->address, target->count);
+  });
 }
 
 int COrvaneComm::TxD(int timeout_ms, std::uint32_t length, const std::uint8_t* frame) {
@@ -93,6 +97,9 @@ void COrvaneComm::ProcessReceived() {
 void COrvaneComm::OnRxTimeout(std::uint32_t code) {
   trace.Printf("COrvaneComm::OnRxTimeout :: [0x%.8X]\n", code);
   if (code == kReadAllCode) {
+    // Only the search sends read-all requests. Once it has ended, the port carries the
+    // connection, and a time-out of its last read-all must not close it.
+    if (!searching_) return;
     Close();
     SearchPort(false);
   } else if (code != 0) {

@@ -2,7 +2,8 @@
 // The controller link over a serial port: sends frames at once or as requests that wait
 // for their reply, finds the controller by trying every port in turn with the read-all
 // request, cuts received bytes into frames for the proxy's parser, and turns port
-// time-outs into protocol time-outs. Everything here runs on the owner window's thread.
+// time-outs into protocol time-outs; a block write that times out is also posted as
+// RWM_ORVANE__UNSAVED. Everything here runs on the owner window's thread.
 #include <chrono>
 #include <cstdint>
 
@@ -14,7 +15,6 @@ class COrvaneComm : public CSerialPort {
   // The owner window's timer that moves a failed search step on to the next port.
   static constexpr unsigned kSearchTimerId = 1136;
   static constexpr std::chrono::milliseconds kSearchRetry{500};
-  static constexpr std::chrono::milliseconds kQueuePoll{10};
   // The read-all request's code: its time-out means "no controller on this port".
   static constexpr std::uint32_t kReadAllCode = 3;
 
@@ -37,7 +37,9 @@ class COrvaneComm : public CSerialPort {
 
   // Parses every complete frame in the receive buffer (inside RWM_SERIALPORT__RXDATA).
   void ProcessReceived();
-  // RWM_SERIALPORT__RXTIMEOUT for this port, or from the search timer.
+  // RWM_SERIALPORT__RXTIMEOUT for this port, or from the search timer. A read-all
+  // time-out moves the search on; once the search has ended (the controller answered)
+  // it is a late one from the search and changes nothing.
   void OnRxTimeout(std::uint32_t code);
 
  private:

@@ -60,6 +60,19 @@ bool IsUsablePort(const fs::path& class_entry, const std::string& device_path,
   return true;
 }
 
+// The devices the kernel writes its console to. Opening one of them (even to ask its
+// UART type) disturbs the machine, and it is never a controller.
+std::vector<std::string> ConsoleNames(const std::string& sysfs_root) {
+  std::ifstream in(fs::path(sysfs_root) / "class" / "tty" / "console" / "active");
+  std::vector<std::string> names;
+  for (std::string name; in >> name;) names.push_back(name);
+  return names;
+}
+
+bool IsConsole(const std::vector<std::string>& consoles, const std::string& name) {
+  return std::find(consoles.begin(), consoles.end(), name) != consoles.end();
+}
+
 }  // namespace
 
 std::optional<int> ProbeUartType(const std::string& device_path) {
@@ -84,8 +97,10 @@ std::optional<std::vector<std::string>> ListSysfsSerialDevices(const PortDiscove
     names.push_back(it->path().filename().string());
   }
   std::sort(names.begin(), names.end(), NaturalLess);
+  const std::vector<std::string> consoles = ConsoleNames(options.sysfs_root);
   std::vector<std::string> paths;
   for (const auto& name : names) {
+    if (IsConsole(consoles, name)) continue;
     const std::string device_path = options.dev_root + "/" + name;
     if (IsUsablePort(class_dir / name, device_path, options)) paths.push_back(device_path);
   }
@@ -121,8 +136,10 @@ std::vector<std::string> CPortList::ListDevFolder() const {
     if (FixedPortNumber(name) != 0) names.push_back(name);
   }
   std::sort(names.begin(), names.end(), NaturalLess);
+  const std::vector<std::string> consoles = ConsoleNames(options_.sysfs_root);
   std::vector<std::string> paths;
   for (const auto& name : names) {
+    if (IsConsole(consoles, name)) continue;
     const std::string path = options_.dev_root + "/" + name;
     if (name.rfind("ttyS", 0) == 0 && FixedPortNumber(name) < kFirstUsbPort && options_.probe_uart_type) {
       const auto type = options_.probe_uart_type(path);
@@ -164,7 +181,8 @@ std::string CPortList::DevicePath(int port) {
     if (entry.number == port) return entry.path;
   if (OverrideActive()) return {};
   const std::string name = FixedPortDeviceName(port);
-  return name.empty() ? std::string() : options_.dev_root + "/" + name;
+  if (name.empty() || IsConsole(ConsoleNames(options_.sysfs_root), name)) return {};
+  return options_.dev_root + "/" + name;
 }
 
 std::vector<PortEntry> CPortList::Entries() const {

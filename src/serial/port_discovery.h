@@ -4,8 +4,8 @@
 // pass, with a cursor that wraps to a new pass after the last port.
 //
 // Ports come from sysfs: every /sys/class/tty entry with a device behind it, except the
-// virtual terminals and the phantom ttyS entries of UARTs that are not fitted (type
-// PORT_UNKNOWN). When the variable ORVANE_SERIAL_PORTS is set, its colon-separated
+// virtual terminals, the phantom ttyS entries of UARTs that are not fitted (type
+// PORT_UNKNOWN) and the kernel console (/sys/class/tty/console/active). When the variable ORVANE_SERIAL_PORTS is set, its colon-separated
 // device paths replace that list (an empty value means no port at all), so a user can
 // limit the search to a known adapter and tests use pseudo-terminals only.
 #include <functional>

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 #include "platform/manual_reset_event.h"
 #include "serial/port_discovery.h"
@@ -40,7 +41,7 @@ struct CSerialPort::Session {
   int wake_fd = -1;  // eventfd; readable for good once stopping, ends every poll
   int port_number = 0;
   platform::WindowHandle owner;
-  std::chrono::milliseconds poll_interval{100};
+  CSerialPort::TimeoutObserver timeout_observer;
   std::uint32_t baud_rate = 9600;
   termios saved{};
   bool have_saved = false;
@@ -49,11 +50,13 @@ struct CSerialPort::Session {
   std::atomic<bool> lost{false};
   std::atomic<bool> reader_in_send{false};
   platform::ManualResetEvent reader_exited;
-  platform::ManualResetEvent stopping;
+  platform::ManualResetEvent queued;  // a request was queued (or the port is closing)
   platform::ManualResetEvent arm;
   platform::ManualResetEvent done;
   platform::ManualResetEvent reply_arrived;
   std::atomic<std::uint32_t> reply_timeout_ms{0};
+  std::mutex in_flight_lock;
+  std::vector<std::uint8_t> in_flight;  // the request being timed
   std::mutex write_lock;
 };
 
@@ -87,7 +90,7 @@ int CSerialPort::Open(platform::WindowHandle owner) {
   auto session = std::make_shared<Session>();
   session->port_number = port_number_;
   session->owner = owner_;
-  session->poll_interval = std::max(poll_interval_, std::chrono::milliseconds(1));
+  session->timeout_observer = timeout_observer_;
   session->baud_rate = line_.baud_rate;
 
   if (const int result = OpenDevice(*session); result != kOpened) return result;
@@ -172,7 +175,7 @@ void CSerialPort::Close() {
     session->stop = true;
     const std::uint64_t one = 1;
     [[maybe_unused]] auto written = ::write(session->wake_fd, &one, sizeof one);
-    session->stopping.Set();
+    session->queued.Set();
     session->arm.Set();
     session->done.Set();
     session->reply_arrived.Set();
@@ -255,7 +258,9 @@ int CSerialPort::QueueRequest(const std::uint8_t* bytes, std::uint32_t n, std::u
   auto record = std::make_unique<std::uint8_t[]>(sizeof header + n);
   std::memcpy(record.get(), &header, sizeof header);
   if (n > 0) std::memcpy(record.get() + sizeof header, bytes, n);
-  return transmit_.Append(record.get(), static_cast<std::uint32_t>(sizeof header + n)) ? 1 : 0;
+  if (!transmit_.Append(record.get(), static_cast<std::uint32_t>(sizeof header + n))) return 0;
+  session_->queued.Set();
+  return 1;
 }
 
 bool CSerialPort::AcknowledgeReply(std::uint32_t code) {
@@ -271,7 +276,11 @@ std::uint32_t CSerialPort::AwaitedCode() const {
   return awaited_code_;
 }
 
-void CSerialPort::Arm(Session& session, const RequestHeader& header) {
+void CSerialPort::Arm(Session& session, const RequestHeader& header, const std::uint8_t* bytes) {
+  {
+    std::lock_guard guard(session.in_flight_lock);
+    session.in_flight.assign(bytes, bytes + header.length);
+  }
   {
     std::lock_guard guard(await_lock_);
     session.reply_arrived.Reset();
@@ -296,12 +305,19 @@ bool CSerialPort::NextRequest(RequestHeader& header, std::unique_ptr<std::uint8_
 }
 
 void CSerialPort::TransmitLoop(std::shared_ptr<Session> session) {
-  while (!session->stopping.WaitFor(session->poll_interval)) {
+  while (!session->stop) {
+    // Reset before looking, so a request queued after the look ends the wait below.
+    session->queued.Reset();
+    if (session->stop) return;  // Close may have set the event just before the reset
     RequestHeader header{};
     std::unique_ptr<std::uint8_t[]> record;
-    if (!NextRequest(header, record)) continue;
+    if (!NextRequest(header, record)) {
+      // Nothing to send: sleep until QueueRequest or Close.
+      session->queued.Wait();
+      continue;
+    }
     // Armed before the write, so the time-out counts from just before the request goes out.
-    if (header.timeout_ms > 0) Arm(*session, header);
+    if (header.timeout_ms > 0) Arm(*session, header, record.get() + sizeof header);
     WriteOn(*session, record.get() + sizeof header, header.length);
     transmit_.Consume(static_cast<std::uint32_t>(sizeof header + header.length));
     if (header.timeout_ms > 0) session->done.Wait();
@@ -317,7 +333,17 @@ void CSerialPort::TimeoutLoop(std::shared_ptr<Session> session) {
     if (session->stop) return;
     if (!replied) {
       const std::uint32_t code = AwaitedCode();
-      if (code != 0) session->owner.Post(RxTimeoutMessage(), static_cast<platform::WParam>(session->port_number), code);
+      if (code != 0) {
+        if (session->timeout_observer) {
+          std::vector<std::uint8_t> request;
+          {
+            std::lock_guard guard(session->in_flight_lock);
+            request = session->in_flight;
+          }
+          session->timeout_observer(request.data(), static_cast<std::uint32_t>(request.size()), code);
+        }
+        session->owner.Post(RxTimeoutMessage(), static_cast<platform::WParam>(session->port_number), code);
+      }
     }
     session->done.Set();
   }

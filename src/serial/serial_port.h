@@ -3,9 +3,9 @@
 //  - the reader waits for received bytes (poll), appends them to the receive buffer and
 //    sends RWM_SERIALPORT__RXDATA (port number, bytes waiting) synchronously to the owner
 //    window, so the owner can parse the buffer in place while the reader waits;
-//  - the transmit-queue thread looks at the transmit queue every poll interval and sends
-//    one queued request at a time, holding the next one back until the reply to the
-//    current one has been acknowledged (AcknowledgeReply) or its time-out has run out;
+//  - the transmit-queue thread sleeps until a request is queued and sends one at a time,
+//    the next one as soon as the reply to the current one has been acknowledged
+//    (AcknowledgeReply) or its time-out has run out;
 //  - the time-out thread times the request in flight and posts RWM_SERIALPORT__RXTIMEOUT
 //    (port number, awaited code) once for each reply that did not come.
 // When the device goes away while open (adapter pulled, pseudo-terminal master closed),
@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -61,8 +62,10 @@ class CSerialPort {
   const std::string& DevicePath() const { return device_path_; }
   void SetLineSettings(const serial::LineSettings& line) { line_ = line; }
   const serial::LineSettings& LineSettings() const { return line_; }
-  void SetPollInterval(std::chrono::milliseconds interval) { poll_interval_ = interval; }
-  std::chrono::milliseconds PollInterval() const { return poll_interval_; }
+  // Called on the time-out thread with the bytes and awaited code of each request whose
+  // reply did not come, just before RWM_SERIALPORT__RXTIMEOUT is posted. Read by Open.
+  using TimeoutObserver = std::function<void(const std::uint8_t* bytes, std::uint32_t n, std::uint32_t code)>;
+  void SetTimeoutObserver(TimeoutObserver observer) { timeout_observer_ = std::move(observer); }
   void SetOwner(platform::WindowHandle owner) { owner_ = std::move(owner); }
   const platform::WindowHandle& Owner() const { return owner_; }
 
@@ -109,12 +112,12 @@ class CSerialPort {
   void TransmitLoop(std::shared_ptr<Session> session);
   void TimeoutLoop(std::shared_ptr<Session> session);
   bool NextRequest(RequestHeader& header, std::unique_ptr<std::uint8_t[]>& record);
-  void Arm(Session& session, const RequestHeader& header);
+  void Arm(Session& session, const RequestHeader& header, const std::uint8_t* bytes);
 
   int port_number_ = 1;
   std::string device_path_;
   serial::LineSettings line_;
-  std::chrono::milliseconds poll_interval_{100};
+  TimeoutObserver timeout_observer_;
   platform::WindowHandle owner_;
   int last_error_ = 0;
 

@@ -16,6 +16,7 @@
 
 #include "app/CMainForm.h"
 #include "network/COrvaneSock.h"
+#include "network/udp_peer.h"
 #include "pages/CTabPageDEF.h"
 #include "pages/CTabPageNETWORK.h"
 #include "platform/ini_file.h"
@@ -25,7 +26,10 @@
 #include "registry/registry_store.h"
 #include "res/ids_main_form.h"
 #include "res/ids_network_page.h"
+#include "protocol/frame.h"
+#include "protocol/orvane_messages.h"
 #include "serial/COrvaneComm.h"
+#include "serial/pty_pair.h"
 #include "sim/simulator.h"
 #include "support/qt_wait.h"
 #include "ui/combo_box.h"
@@ -338,6 +342,148 @@ TEST_F(MainFormTest, LostPortDisconnectsAndSaysWhichPort) {
   EXPECT_EQ(TheOrvaneProc().SerialLink(), nullptr);
   EXPECT_FALSE(form.Tabs()->isEnabled());
   EXPECT_TRUE(form.IsEnabled(IDC_COMBO_CONNECTION));
+}
+
+// ---- The network workflow and what the links tell ---------------------------------
+
+QString Told(const char* key, const std::string& argument) {
+  return FileText("Korean", key).replace(QStringLiteral("%s"), QString::fromStdString(argument));
+}
+
+TEST_F(MainFormTest, NetworkHostIsListedOnceConnectsDisconnectsAndEndsOnFactoryReset) {
+  const std::string port = std::to_string(controller_.StartUdp("127.0.0.1", 0));
+  CMainForm& form = MakeForm();
+  ui::ComboBox* list = form.Combo(IDC_COMBO_CONNECTION);
+  form.SetText(IDC_COMBO_CONNECTION, QString::fromStdString("localhost:" + port));
+  Click(IDC_BUTTON_CONNECT);
+  EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_TCPSEARCH"));
+  EXPECT_FALSE(form.IsEnabled(IDC_COMBO_CONNECTION));
+  ASSERT_TRUE(WaitUntil(Connected));
+  EXPECT_TRUE(form.Tabs()->isEnabled());
+
+  Click(IDC_BUTTON_CONNECT);  // disconnect
+  EXPECT_EQ(TheOrvaneProc().NetworkLink(), nullptr);
+  EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_DISCONNECT"));
+  EXPECT_TRUE(controller_.WaitFor([](const sim::Stats& s) { return s.Count(sim::Request::kDisconnect) == 1; }, 2000ms));
+
+  // The same host typed in other letters is not listed again.
+  form.SetText(IDC_COMBO_CONNECTION, QString::fromStdString("LOCALHOST:" + port));
+  Click(IDC_BUTTON_CONNECT);
+  EXPECT_EQ(list->GetCount(), 2);
+  ASSERT_TRUE(WaitUntil(Connected));
+
+  // The controller's acknowledgement of a factory reset ends the network connection too.
+  Click(IDC_BUTTON_FACTORYRESET);
+  ASSERT_TRUE(WaitUntil([] { return !Connected(); }, 3s));
+  EXPECT_EQ(TheOrvaneProc().NetworkLink(), nullptr);
+  EXPECT_FALSE(form.Tabs()->isEnabled());
+  EXPECT_TRUE(form.IsEnabled(IDC_COMBO_CONNECTION));
+}
+
+TEST_F(MainFormTest, FailedNetworkConnectShowsNothingAndTheNextPressClearsIt) {
+  CMainForm& form = MakeForm();
+  form.SetText(IDC_COMBO_CONNECTION, QStringLiteral("127.0.0.1:99999"));  // no such port
+  Click(IDC_BUTTON_CONNECT);
+  EXPECT_TRUE(Status().isEmpty());
+  EXPECT_TRUE(form.IsEnabled(IDC_COMBO_CONNECTION));
+  EXPECT_NE(TheOrvaneProc().NetworkLink(), nullptr);  // stays until the next press
+  Click(IDC_BUTTON_CONNECT);
+  EXPECT_EQ(TheOrvaneProc().NetworkLink(), nullptr);
+  EXPECT_FALSE(Connected());
+}
+
+// Nobody answers at the address: the link keeps asking and the status line says so; the
+// user can still cancel.
+TEST_F(MainFormTest, UnansweredHostIsToldAndCanBeCancelled) {
+  network_test::UdpPeer silent;
+  const std::string host = "127.0.0.1:" + std::to_string(silent.port());
+  CMainForm& form = MakeForm();
+  form.SetText(IDC_COMBO_CONNECTION, QString::fromStdString(host));
+  Click(IDC_BUTTON_CONNECT);
+  ASSERT_NE(TheOrvaneProc().NetworkLink(), nullptr);
+  COrvaneSock::Periods quick;
+  quick.no_answer = 300ms;
+  TheOrvaneProc().NetworkLink()->SetPeriods(quick);
+  ASSERT_TRUE(WaitUntil([&] { return Status() == Told("IDS_TCP_NOANSWER", host); }, 3s)) << Status().toStdString();
+  EXPECT_FALSE(Connected());
+
+  Click(IDC_BUTTON_CONNECT);  // cancel while linking
+  EXPECT_EQ(TheOrvaneProc().NetworkLink(), nullptr);
+  EXPECT_TRUE(Status().isEmpty());
+  EXPECT_TRUE(form.IsEnabled(IDC_COMBO_CONNECTION));
+}
+
+TEST_F(MainFormTest, SilentNetworkControllerEndsTheConnectionAndSaysSo) {
+  const std::string host = "127.0.0.1:" + std::to_string(controller_.StartUdp("127.0.0.1", 0));
+  CMainForm& form = MakeForm();
+  form.SetText(IDC_COMBO_CONNECTION, QString::fromStdString(host));
+  Click(IDC_BUTTON_CONNECT);
+  COrvaneSock::Periods quick;
+  quick.keep_alive = 200ms;
+  quick.silence = 800ms;
+  TheOrvaneProc().NetworkLink()->SetPeriods(quick);
+  ASSERT_TRUE(WaitUntil(Connected));
+  controller_.SetSilent(true);
+  ASSERT_TRUE(WaitUntil([&] { return Status() == Told("IDS_TCP_LOST", host); }, 3s)) << Status().toStdString();
+  EXPECT_FALSE(Connected());
+  EXPECT_EQ(TheOrvaneProc().NetworkLink(), nullptr);
+  EXPECT_FALSE(form.Tabs()->isEnabled());  // no stale values shown as live
+  EXPECT_TRUE(form.IsEnabled(IDC_COMBO_CONNECTION));
+}
+
+// A write the controller did not confirm is named on the status line, by its field's
+// label where one names it, else by its address; the value stays in the image.
+TEST_F(MainFormTest, UnconfirmedWriteNamesWhatWasNotSaved) {
+  MakeForm();
+  ConnectSerial();
+  controller_.SetDropProbability(1);
+  COrvaneProc& proxy = TheOrvaneProc();
+  struct Case {
+    int offset;
+    int block;
+    QString named;
+  };
+  const Case cases[] = {
+      {protocol::kProjectorName, protocol::kBlockProjector, FileText("Korean", "IDC_PROJ_STATIC_NAME").remove(u':').trimmed()},
+      {protocol::kPowerMacro, protocol::kBlockPowerMacro, QStringLiteral("0x011")},
+  };
+  for (const Case& c : cases) {
+    proxy.Image()[c.offset] = 0x41;
+    ASSERT_EQ(protocol::SendImageRange(&proxy, proxy.Memory(), c.offset, c.block, 1), 1);
+    const QString told = Told("IDS_MSG_NOTSAVED", c.named.toStdString());
+    EXPECT_TRUE(WaitUntil([&] { return Status() == told; }, 3s)) << Status().toStdString();
+    EXPECT_EQ(proxy.Image()[c.offset], 0x41);
+    EXPECT_TRUE(Connected());
+  }
+}
+
+// Replies posted by a link that is gone change nothing: not the state, not a new search.
+TEST_F(MainFormTest, StaleRepliesAfterCancelChangeNothing) {
+  CMainForm& form = MakeForm();
+  Click(IDC_BUTTON_CONNECT);  // a search with no port: no port is open
+  form.Handle().Post(protocol::OrvaneRxDataMessage(), protocol::kCodeImage, 0);
+  WaitUntil([] { return false; }, 50ms);
+  EXPECT_FALSE(Connected());
+  EXPECT_TRUE(TheOrvaneProc().SerialLink()->IsSearching());
+  form.Handle().Post(protocol::OrvaneRxDataMessage(), protocol::kCodeImage, 0);
+  form.Handle().Post(protocol::OrvaneRxDataMessage(), protocol::kCodeFactoryReset, 0);
+  Click(IDC_BUTTON_CONNECT);  // cancelled before the replies were taken
+  WaitUntil([] { return false; }, 50ms);
+  EXPECT_FALSE(Connected());
+  EXPECT_EQ(TheOrvaneProc().SerialLink(), nullptr);
+
+  // A new search on a port that stays silent: a stale image reply must not end it.
+  PtyPair silent;
+  qputenv("ORVANE_SERIAL_PORTS", silent.slave_path().c_str());
+  Click(IDC_BUTTON_CONNECT);
+  form.Handle().Post(protocol::OrvaneRxDataMessage(), protocol::kCodeImage, 0);
+  Click(IDC_BUTTON_CONNECT);
+  Click(IDC_BUTTON_CONNECT);
+  ASSERT_TRUE(WaitUntil([] { return TheOrvaneProc().SerialLink() && TheOrvaneProc().SerialLink()->IsOpen(); }));
+  WaitUntil([] { return false; }, 100ms);
+  EXPECT_FALSE(Connected());
+  EXPECT_TRUE(TheOrvaneProc().SerialLink()->IsSearching());
+  EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_SEARCH"));
 }
 
 }  // namespace

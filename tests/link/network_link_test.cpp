@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -379,4 +380,181 @@ TEST(NetworkLinkClose, MessageTakenDuringCloseLeavesNoAcceptance) {
   link.Close();
   EXPECT_FALSE(link.IsAccepted());
   EXPECT_EQ(link.ConnectionNumber(), 0);
+}
+
+namespace {
+
+// The proxy's network link to a bare UDP socket that the test answers by hand, with the
+// link's periods shortened so that its timed behaviour shows within a test.
+class PeerLinkTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(proxy_.UseNetwork("127.0.0.1:" + std::to_string(peer_.port())), 1);
+    Link().SetPeriods(periods_);
+  }
+  COrvaneSock& Link() { return *proxy_.NetworkLink(); }
+
+  // The next datagram from the link of the given type, skipping others; records where the
+  // link sends from.
+  std::optional<network_test::Datagram> Next(std::uint8_t type, std::chrono::milliseconds deadline = 3s) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      auto got = peer_.Receive(left);
+      if (!got) return std::nullopt;
+      link_address_ = got->from;
+      if (got->bytes.size() > 1 && got->bytes[1] == type) return got;
+    }
+  }
+  void Answer(const Bytes& bytes) { peer_.SendTo(link_address_, bytes); }
+  int Notices(platform::MessageId id) const {
+    return static_cast<int>(std::count(owner_.other.begin(), owner_.other.end(), id));
+  }
+
+  COrvaneSock::Periods periods_;
+  network_test::UdpPeer peer_;
+  sockaddr_in link_address_{};
+  COrvaneProc proxy_;
+  LinkOwner owner_{proxy_};
+};
+
+Bytes Dma(const Bytes& frame) {
+  Bytes body{static_cast<std::uint8_t>(frame.size()), static_cast<std::uint8_t>(frame.size() >> 8)};
+  body.insert(body.end(), frame.begin(), frame.end());
+  return Envelope(network::DEF_ORVANE_TCPMSG_DMA, body);
+}
+
+// A reply frame F1 DC 02 <letter> <payload> <checksum> F2.
+Bytes Frame(std::uint8_t letter, const Bytes& payload) {
+  Bytes frame{0xF1, 0xDC, 0x02, letter};
+  frame.insert(frame.end(), payload.begin(), payload.end());
+  unsigned sum = 0;
+  for (std::size_t i = 1; i < frame.size(); ++i) sum += frame[i];
+  frame.push_back(static_cast<std::uint8_t>(sum & 0x7F));
+  frame.push_back(0xF2);
+  return frame;
+}
+
+}  // namespace
+
+// A DMA header whose length no datagram can hold: the messages behind it are taken at once.
+TEST_F(PeerLinkTest, DamagedDmaLengthDoesNotHoldTheMessagesBehindIt) {
+  Link().SendConnectionRequest();
+  ASSERT_TRUE(Next(network::kConnectionRequest));
+  Bytes datagram{0xF3, 0x5A, 0xFF, 0xFF, 0x00, 0x00};
+  for (const Bytes& message : {Dma(Frame('A', Bytes(8, 0x40))), Dma(Frame('d', {}))})
+    datagram.insert(datagram.end(), message.begin(), message.end());
+  Answer(datagram);
+  ASSERT_TRUE(WaitUntil([&] { return owner_.replies.size() == 2; }, 2s));
+  EXPECT_EQ(owner_.replies, (std::vector<int>{protocol::kCodeStatus, protocol::kCodeRunCommand}));
+}
+
+TEST_F(PeerLinkTest, UnansweredConnectionRequestIsRepeatedAndToldOnce) {
+  periods_.connection_retry = 300ms;
+  periods_.no_answer = 1500ms;
+  Link().SetPeriods(periods_);
+  Link().SendConnectionRequest();
+  // Each request waits out its 1000 ms reply time-out before the next goes out.
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Next(network::kConnectionRequest)) << "request " << i;
+  ASSERT_TRUE(WaitUntil([&] { return Notices(COrvaneSock::NoAnswerMessage()) == 1; }, 2s));
+
+  Answer(ConnectionMessage(12));  // an answer, even a refusal, ends the asking
+  ASSERT_TRUE(WaitUntil([&] { return Link().ConnectionNumber() == 12; }));
+  Next(network::kConnectionRequest, 300ms);  // one may have been on its way
+  EXPECT_FALSE(Next(network::kConnectionRequest, 1500ms));
+  EXPECT_EQ(Notices(COrvaneSock::NoAnswerMessage()), 1);
+}
+
+// Keep-alive, connection and status replies each release the queue: the write queued
+// behind the request leaves as soon as the reply is in, not when the wait runs out.
+TEST_F(PeerLinkTest, FixedRepliesReleaseTheQueue) {
+  struct Case {
+    const char* name;
+    std::function<void(COrvaneSock&)> send;
+    std::uint8_t request;
+    Bytes reply;
+  };
+  const Case cases[] = {
+      {"connection", [](COrvaneSock& l) { l.SendConnectionRequest(); }, network::kConnectionRequest, ConnectionMessage(12)},
+      {"keep-alive", [](COrvaneSock& l) { l.SendKeepAlive(); }, network::kKeepAliveRequest,
+       Envelope(network::DEF_KELDOR_TCPMSG_KEEPALIVE, {12})},
+      {"status", [](COrvaneSock& l) { l.SendStatusRequest(); }, network::kStatusRequest,
+       Envelope(network::DEF_ORVANE_TCPMSG_STATDATA, kStatusBytes)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.send(Link());
+    ASSERT_EQ(protocol::SendReadAll(&proxy_), 1);
+    ASSERT_TRUE(Next(c.request));
+    EXPECT_FALSE(Next(network::kDmaRequest, 200ms));  // held behind the request
+    Answer(c.reply);
+    const auto answered = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Next(network::kDmaRequest, 900ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - answered, 100ms);
+    Answer(Dma({}));  // releases the read-all
+    WaitUntil([] { return false; }, 50ms);
+  }
+}
+
+TEST_F(PeerLinkTest, StatusDataResetsTheStatusClock) {
+  periods_.status = 700ms;
+  periods_.keep_alive = 60s;
+  Link().SetPeriods(periods_);
+  Link().SendConnectionRequest();
+  ASSERT_TRUE(Next(network::kConnectionRequest));
+  Answer(ConnectionMessage(3));
+  // Accepted: the read-all and the first status request go out; answer both.
+  ASSERT_TRUE(Next(network::kDmaRequest));
+  Answer(Dma({}));
+  ASSERT_TRUE(Next(network::kStatusRequest));
+  Answer(Envelope(network::DEF_ORVANE_TCPMSG_STATDATA, kStatusBytes));
+  ASSERT_TRUE(Next(network::kKeepAliveRequest));
+  Answer(Envelope(network::DEF_KELDOR_TCPMSG_KEEPALIVE, {3}));
+
+  // Status data that comes on its own every 300 ms keeps the next request away.
+  const auto until = std::chrono::steady_clock::now() + 1800ms;
+  bool asked = false;
+  while (!asked && std::chrono::steady_clock::now() < until) {
+    Answer(Envelope(network::DEF_ORVANE_TCPMSG_STATDATA, kStatusBytes));
+    asked = Next(network::kStatusRequest, 300ms).has_value();
+  }
+  EXPECT_FALSE(asked);
+  // Once it stops, the link asks again within its period.
+  EXPECT_TRUE(Next(network::kStatusRequest, 1500ms));
+}
+
+// A controller that stops answering ends an accepted link once; while it answers, the link
+// stays.
+TEST_F(NetworkLinkTest, SilentControllerEndsTheAcceptedLinkOnce) {
+  ASSERT_EQ(proxy_.UseNetwork(Address()), 1);
+  COrvaneSock::Periods periods;
+  periods.keep_alive = 200ms;
+  periods.silence = 900ms;
+  Link().SetPeriods(periods);
+  Link().SendConnectionRequest();
+  ASSERT_TRUE(WaitUntil([&] { return proxy_.IsConnected() != 0; }));
+  const auto lost = [&] {
+    return static_cast<int>(std::count(owner_.other.begin(), owner_.other.end(), COrvaneSock::LinkLostMessage()));
+  };
+  EXPECT_FALSE(WaitUntil([&] { return lost() > 0; }, 1500ms));  // keep-alives answered
+
+  controller_.SetSilent(true);
+  ASSERT_TRUE(WaitUntil([&] { return lost() == 1; }, 3s));
+  EXPECT_FALSE(Link().IsAccepted());
+  const int keep_alives = SimCount(sim::Request::kKeepAlive);
+  EXPECT_FALSE(WaitUntil([&] { return lost() > 1 || SimCount(sim::Request::kKeepAlive) > keep_alives + 1; }, 1000ms));
+}
+
+TEST_F(NetworkLinkTest, BlockWriteWithoutReplyIsToldAsUnsaved) {
+  ASSERT_TRUE(ConnectAndRead());
+  controller_.SetDropProbability(1);
+  proxy_.Image()[protocol::kBlockPadOptions] ^= 0x01;
+  ASSERT_EQ(protocol::SendImageRange(&proxy_, proxy_.Memory(), 0, protocol::kBlockPadOptions, 1), 1);
+  const auto unsaved = [&] {
+    return std::find(owner_.other.begin(), owner_.other.end(), protocol::OrvaneUnsavedMessage()) - owner_.other.begin();
+  };
+  ASSERT_TRUE(WaitUntil([&] { return unsaved() < static_cast<long>(owner_.other.size()); }, 3s));
+  EXPECT_EQ(owner_.other_w[static_cast<std::size_t>(unsaved())], platform::WParam{0x10});
+  EXPECT_TRUE(owner_.timeouts.empty());  // the network link reports nothing else
 }

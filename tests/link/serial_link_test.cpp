@@ -256,6 +256,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {0}, {protocol::kCodeStatus, protocol::kCodeRunCommand}},
         StreamCase{"TwoFramesInOneRead", {Cat({StatusReply(), RunCommandReply()})}, {0},
                    {protocol::kCodeStatus, protocol::kCodeRunCommand}},
+        // A 'T' header whose count no reply can have: the replies behind it are read at once
+        // instead of waiting for 64 KiB that never come.
+        StreamCase{"DamagedBlockWriteCount",
+                   {Cat({{0xF1, 0xDC, 0x02, 0x54, 0x10, 0x00, 0xFF, 0xFF}, StatusReply(), RunCommandReply()})}, {0},
+                   {protocol::kCodeStatus, protocol::kCodeRunCommand}},
         StreamCase{"FramesSplitOverReads",
                    {Slice(StatusReply(), 0, 2), Slice(StatusReply(), 2, 13),
                     Cat({Slice(StatusReply(), 13, 14), Slice(RunCommandReply(), 0, 3)}), Slice(RunCommandReply(), 3, 6)},
@@ -268,6 +273,11 @@ TEST_F(ConnectedLink, DroppedReplyGivesExactlyOneTimeoutAndTheQueueMovesOn) {
   ASSERT_TRUE(WaitUntil([&] { return !owner_.timeouts.empty(); }, 3s));
   EXPECT_EQ(owner_.timeouts, std::vector<int>{protocol::kCodeBlockWrite});
   EXPECT_EQ(owner_.Count(protocol::kCodeBlockWrite), 0);
+  // The owner learns which setting the controller may not hold: address 0x100, one byte.
+  ASSERT_TRUE(WaitUntil([&] { return Occurrences(owner_.other, protocol::OrvaneUnsavedMessage()) == 1; }));
+  const auto at = std::find(owner_.other.begin(), owner_.other.end(), protocol::OrvaneUnsavedMessage());
+  EXPECT_EQ(owner_.other_w[static_cast<std::size_t>(at - owner_.other.begin())], platform::WParam{0x100});
+  EXPECT_EQ(proxy_.Image()[protocol::kBlockProjector], 0x5A);  // the value stays
 
   controller_.SetDropProbability(0);
   ASSERT_EQ(WriteImageByte(proxy_, protocol::kBlockProjector + 1, 0xA5), 1);
@@ -287,7 +297,7 @@ struct TimeoutCase {
 
 class RxTimeoutWhenConnected : public ConnectedLink, public testing::WithParamInterface<TimeoutCase> {};
 
-TEST_P(RxTimeoutWhenConnected, ClosesOnlyForReadAllAndReportsOnlyOtherCodes) {
+TEST_P(RxTimeoutWhenConnected, KeepsThePortOpenAndReportsOnlyOtherCodes) {
   const TimeoutCase& c = GetParam();
   link().OnRxTimeout(c.code);
   EXPECT_EQ(link().IsOpen(), c.stays_open);
@@ -299,7 +309,9 @@ TEST_P(RxTimeoutWhenConnected, ClosesOnlyForReadAllAndReportsOnlyOtherCodes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SerialLink, RxTimeoutWhenConnected,
-                         testing::Values(TimeoutCase{COrvaneComm::kReadAllCode, false, {}}, TimeoutCase{0, true, {}},
+                         // A read-all time-out once the search has ended is a late one from
+                         // the search: the port carries the connection now.
+                         testing::Values(TimeoutCase{COrvaneComm::kReadAllCode, true, {}}, TimeoutCase{0, true, {}},
                                          TimeoutCase{protocol::kCodeRunCommand, true, {protocol::kCodeRunCommand}}));
 
 // Resetting the proxy at awkward moments returns at once, frees the device and leaves
@@ -444,4 +456,44 @@ TEST(SerialLink, PortTheUserMayNotOpenIsReportedAndTheSearchGoesOn) {
   const auto at = std::find(owner.other.begin(), owner.other.end(), COrvaneComm::PortDeniedMessage()) - owner.other.begin();
   EXPECT_EQ(owner.other_w[static_cast<std::size_t>(at)], static_cast<platform::WParam>(denied_number));
   EXPECT_EQ(ImageOf(proxy), controller.Memory());
+}
+
+// A frame sent with no wait goes out at once, past a request that still waits for its
+// reply, and the call returns only after the pause that lets the controller take it.
+TEST_F(DirectLink, ImmediateWriteGoesOutAtOnceAndPausesAfterward) {
+  const auto waiting = protocol::BuildBlockWrite(0x10, Bytes{0x01}.data(), 1, 5000);
+  ASSERT_EQ(protocol::SendRequest(&proxy_, *waiting), 1);
+  ASSERT_EQ(Collect(device_, waiting->frame.size(), 2s), waiting->frame);
+
+  const auto immediate = protocol::BuildBlockWrite(0x11, Bytes{0x02}.data(), 1, 0);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(protocol::SendRequest(&proxy_, *immediate), 1);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 50ms);
+  EXPECT_EQ(Collect(device_, immediate->frame.size(), 2s), immediate->frame);
+  EXPECT_EQ(link().AwaitedCode(), std::uint32_t{protocol::kCommandBlockWrite});  // still the first one's
+
+  link().Close();
+  EXPECT_EQ(protocol::SendRequest(&proxy_, *immediate), 0);
+}
+
+// The controller answers the read-all close to its 1000 ms deadline, so a late reply to
+// one attempt can meet the next attempt on the reopened port. However the race falls,
+// the link ends up connected on an open port and stays so.
+TEST(SerialLink, ReplyNearTheReadAllDeadlineConnectsOnAnOpenPortThatStaysOpen) {
+  for (const auto delay : {960ms, 990ms, 1000ms, 1010ms, 1040ms}) {
+    SCOPED_TRACE(delay.count());
+    sim::Simulator controller;
+    controller.SetReplyDelay(delay);
+    LimitSearchTo(controller.StartPty());
+    COrvaneProc proxy;
+    LinkOwner owner(proxy);
+    proxy.UseSerial();
+    proxy.SerialLink()->SearchPort(true);
+    ASSERT_TRUE(WaitUntil([&] { return proxy.IsConnected() != 0; }, 6s));
+    EXPECT_TRUE(proxy.SerialLink()->IsOpen());
+    // Past every read-all still in flight and its time-out.
+    EXPECT_FALSE(WaitUntil([&] { return !proxy.SerialLink()->IsOpen(); }, 2200ms));
+    EXPECT_EQ(WriteImageByte(proxy, protocol::kBlockPadOptions, 0x01), 1);
+    EXPECT_TRUE(WaitUntil([&] { return owner.Count(protocol::kCodeBlockWrite) == 1; }, 3s));
+  }
 }

@@ -82,6 +82,10 @@ TEST(Envelope, ParsesTheFrontOfAByteStream) {
       {"DMA with a frame", dma_reply, EnvelopeStatus::kMessage, 8},
       {"DMA, frame not all there", Bytes{0xF3, 0x5A, 0x02, 0x00, 0xF1}, EnvelopeStatus::kIncomplete, 0},
       {"own DMA request", BuildDmaRequest(Bytes{0xF1, 0xF2}), EnvelopeStatus::kMessage, 8},
+      {"DMA, largest frame a datagram holds", BuildDmaRequest(Bytes(kMaxDmaFrame, 0)), EnvelopeStatus::kMessage,
+       kLargestDatagram},
+      {"DMA, length beyond a datagram", {0xF3, 0x5A, 0xFB, 0x07}, EnvelopeStatus::kNotAMessage, 1},
+      {"DMA, huge length", {0xF3, 0x5A, 0xFF, 0xFF}, EnvelopeStatus::kNotAMessage, 1},
   };
   for (const Case& c : cases) {
     const ParsedEnvelope parsed = ParseEnvelope(c.bytes);

@@ -72,6 +72,8 @@ const std::vector<std::string> kWindowKeys = {
     "IDS_FWMSG_UPLOAD_COMPLETED",
     // Linux serial port situations
     "IDS_SERIAL_PERMISSION", "IDS_SERIAL_LOST",
+    // Link notices
+    "IDS_TCP_NOANSWER", "IDS_TCP_LOST", "IDS_MSG_NOTSAVED",
 };
 
 platform::IniFile LoadLanguage(const char* name) {
@@ -104,10 +106,10 @@ TEST(LanguageFiles, BothHaveEveryKeyOfTheWindowsAndNoOther) {
   EXPECT_EQ(wanted.size(), kWindowKeys.size()) << "a key is listed twice";
   EXPECT_EQ(KeySet(korean), wanted);
   EXPECT_EQ(KeySet(english), wanted);
-  // The 134 texts of the windows plus the two serial port messages.
-  EXPECT_EQ(KeySet(korean).size(), 136u);
-  EXPECT_EQ(korean.Keys(platform::kLanguageSection).size(), 136u) << "a key is written twice";
-  EXPECT_EQ(english.Keys(platform::kLanguageSection).size(), 136u) << "a key is written twice";
+  // The 134 texts of the windows, the two serial port messages and three link notices.
+  EXPECT_EQ(KeySet(korean).size(), 139u);
+  EXPECT_EQ(korean.Keys(platform::kLanguageSection).size(), 139u) << "a key is written twice";
+  EXPECT_EQ(english.Keys(platform::kLanguageSection).size(), 139u) << "a key is written twice";
 }
 
 TEST(LanguageFiles, TranslationsKeepFormatsMessagesAndFilters) {
@@ -136,6 +138,8 @@ TEST(LanguageFiles, TranslationsKeepFormatsMessagesAndFilters) {
   EXPECT_EQ(Conversions(korean.Get("STRING", "IDC_PROGRESS_FWPROC2", "")), (std::vector<std::string>{"%d"}));
   EXPECT_EQ(Conversions(korean.Get("STRING", "IDS_SERIAL_PERMISSION", "")), (std::vector<std::string>{"%s"}));
   EXPECT_EQ(Conversions(korean.Get("STRING", "IDS_SERIAL_LOST", "")), (std::vector<std::string>{"%s"}));
+  for (const char* key : {"IDS_TCP_NOANSWER", "IDS_TCP_LOST", "IDS_MSG_NOTSAVED"})
+    EXPECT_EQ(Conversions(korean.Get("STRING", key, "")), (std::vector<std::string>{"%s"})) << key;
 }
 
 TEST(LanguageFiles, AreListedByTheLanguageList) {

@@ -129,15 +129,17 @@ TEST(Frames, ImageRangeOutsideItsBlockIsRefused) {
       {11, kBlockMotor, 1},     // past its block
       {246, kBlockMonitoring, 192},  // runs past the image
       {40, kBlockProjector, 207},    // runs into the next block
+      {437, kBlockMonitoring, 0},    // empty, but just past the image
+      {11, kBlockMotor, 0},          // empty, at the first byte of the next block
   };
   RecordingSender sender;
   for (const Case& c : refused) {
     EXPECT_EQ(SendImageRange(&sender, memory, c.offset, c.block, c.count), 0) << c.offset;
   }
   EXPECT_TRUE(sender.sent.empty());
-  // The last byte of a block and an empty run at its end are inside it.
+  // The last byte of a block, and an empty run on it, are inside it.
   EXPECT_TRUE(BuildImageRange(memory, 436, kBlockMonitoring, 1).has_value());
-  EXPECT_TRUE(BuildImageRange(memory, 437, kBlockMonitoring, 0).has_value());
+  EXPECT_TRUE(BuildImageRange(memory, 436, kBlockMonitoring, 0).has_value());
 }
 
 }  // namespace

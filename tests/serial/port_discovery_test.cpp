@@ -4,6 +4,7 @@
 #include <linux/serial.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -45,6 +46,11 @@ class FakeSysfs {
     if (type) std::ofstream(tty_dir / "type") << *type << "\n";
   }
   void Remove(const std::string& name) { fs::remove(ClassDir() / name); }
+  // The kernel's console devices, as /sys/class/tty/console/active names them.
+  void SetConsole(const std::string& names) {
+    fs::create_directories(ClassDir() / "console");
+    std::ofstream(ClassDir() / "console" / "active") << names << "\n";
+  }
   void TouchDev(const std::string& name) { std::ofstream(root_ / "dev" / name) << ""; }
 
   serial::PortDiscoveryOptions Options(serial::UartTypeProbe probe = nullptr) const {
@@ -91,6 +97,28 @@ TEST(PortDiscoveryTest, ListsRealPortsAndSkipsVirtualAndPhantomOnes) {
   EXPECT_EQ(found, expected);
   // Only 8250 ports without a published type are opened, and only under the fake /dev.
   EXPECT_EQ(probed, (std::vector<std::string>{dev + "ttyS2", dev + "ttyS3"}));
+}
+
+// The console is a fitted UART like any other, but opening it disturbs the machine: it is
+// never listed, never probed, and its fixed number maps to nothing.
+TEST(PortDiscoveryTest, KernelConsoleIsNeverListedProbedOrMapped) {
+  FakeSysfs tree;
+  tree.SetConsole("tty0 ttyS0");
+  tree.AddTty("ttyS0", "platform/serial8250/a", true, "serial8250");  // no type: would be probed
+  tree.AddTty("ttyS1", "platform/serial8250/b", true, "serial8250");
+  tree.AddTty("ttyUSB0", "usb/a", true, "ftdi_sio");
+  std::vector<std::string> probed;
+  serial::CPortList list(tree.Options([&](const std::string& path) {
+    probed.push_back(path);
+    return std::optional<int>(PORT_16550A);
+  }));
+  const std::string dev = tree.DevRoot() + "/";
+  std::vector<int> handed_out;
+  for (int i = 0; i < 4; ++i) handed_out.push_back(list.NextPort(i == 0));
+  EXPECT_EQ(handed_out, (std::vector<int>{2, 65, 2, 65}));
+  EXPECT_EQ(list.DevicePath(1), "");
+  EXPECT_EQ(std::count(probed.begin(), probed.end(), dev + "ttyS0"), 0);
+  EXPECT_GT(std::count(probed.begin(), probed.end(), dev + "ttyS1"), 0);
 }
 
 TEST(PortDiscoveryTest, CursorWrapsWithAFreshEnumeration) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "serial/port_discovery.h"
@@ -38,7 +39,6 @@ class SerialPortTest : public testing::Test {
     ASSERT_TRUE(pty_.Ok());
     port_.SetDevicePath(pty_.slave_path());
     port_.SetPortNumber(kPort);
-    port_.SetPollInterval(10ms);
   }
 
   int Count(MessageId id) const {
@@ -161,18 +161,28 @@ TEST_F(SerialPortTest, QueuedRequestWaitsForThePreviousReply) {
   EXPECT_EQ(port_.AwaitedCode(), 0x14u);
 
   EXPECT_TRUE(port_.AcknowledgeReply(0x14));
-  EXPECT_EQ(port_.AwaitedCode(), 0u);
+  // The released queue sends the next request at once, which now waits in its turn.
   EXPECT_EQ(pty_.Receive(2, 2s), (Bytes{0xB1, 0xB2}));
+  EXPECT_EQ(port_.AwaitedCode(), 0x15u);
   EXPECT_TRUE(port_.AcknowledgeReply(0x15));
   WaitUntil([] { return false; }, 50ms);
   EXPECT_EQ(Count(CSerialPort::RxTimeoutMessage()), 0);
 }
 
 TEST_F(SerialPortTest, DroppedReplyTimesOutOnceAndALateOneReleasesNothing) {
+  std::vector<std::pair<Bytes, std::uint32_t>> observed;  // written on the time-out thread
+  std::mutex observed_lock;
+  port_.SetTimeoutObserver([&](const std::uint8_t* bytes, std::uint32_t n, std::uint32_t code) {
+    std::lock_guard guard(observed_lock);
+    observed.emplace_back(Bytes(bytes, bytes + n), code);
+  });
   ASSERT_EQ(port_.Open(owner_.Handle()), CSerialPort::kOpened);
-  ASSERT_EQ(Queue({0x01}, 150, 0x03), 1);  // below 100 ms of poll wait on purpose: 150 vs 10
+  ASSERT_EQ(Queue({0x01}, 50, 0x03), 1);  // a time-out below 100 ms still holds the queue
   ASSERT_EQ(Queue({0x02}, 5000, 0x14), 1);
   EXPECT_EQ(pty_.Receive(1, 2s), Bytes{0x01});
+  const auto first_sent = std::chrono::steady_clock::now();
+  EXPECT_EQ(pty_.Receive(1, 2s), Bytes{0x02});
+  EXPECT_GE(std::chrono::steady_clock::now() - first_sent, 40ms);  // not before the time-out ran out
 
   ASSERT_TRUE(WaitUntil([&] { return Count(CSerialPort::RxTimeoutMessage()) == 1; }, 3s));
   const auto* timeout = Last(CSerialPort::RxTimeoutMessage());
@@ -180,9 +190,12 @@ TEST_F(SerialPortTest, DroppedReplyTimesOutOnceAndALateOneReleasesNothing) {
   EXPECT_EQ(timeout->l, 0x03);
   EXPECT_EQ(timeout->thread, std::this_thread::get_id());
 
-  // The next request goes out after the time-out; the late reply to the first one must
-  // not release it.
-  EXPECT_EQ(pty_.Receive(1, 2s), Bytes{0x02});
+  {
+    std::lock_guard guard(observed_lock);
+    EXPECT_EQ(observed, (std::vector<std::pair<Bytes, std::uint32_t>>{{Bytes{0x01}, 0x03}}));
+  }
+
+  // The late reply to the first request must not release the second.
   EXPECT_FALSE(port_.AcknowledgeReply(0x03));
   EXPECT_EQ(port_.AwaitedCode(), 0x14u);
   EXPECT_FALSE(WaitUntil([&] { return Count(CSerialPort::RxTimeoutMessage()) > 1; }, 400ms));

@@ -77,15 +77,16 @@ Clock::duration PtyTransport::ByteTime() const {
 }
 
 void PtyTransport::Run() {
-  auto next_tick = Clock::now();
+  Clock::time_point last_tick{};
   while (!wake_.Signalled()) {
     const auto now = Clock::now();
     Deliver(now);
-    if (now >= next_tick) {
+    const auto period = hooks_.tick_period ? hooks_.tick_period() : Clock::duration(kTick);
+    if (now >= last_tick + period) {
       for (const auto& out : hooks_.on_tick(now)) Send(out);
-      next_tick = now + kTick;
+      last_tick = now;
     }
-    auto until = next_tick;
+    auto until = last_tick + (hooks_.tick_period ? hooks_.tick_period() : Clock::duration(kTick));
     if (!incoming_.empty()) until = std::min(until, incoming_.front().second);
 
     timespec ts{};

@@ -19,6 +19,9 @@ class PtyTransport {
         on_bytes;
     // Called at least every 50 ms for timed work (status, boot loader exit).
     std::function<std::vector<Outgoing>(Clock::time_point)> on_tick;
+    // How long after a tick the next one is needed; asked on every pass, so it can
+    // shorten as soon as something timed starts. Missing: the default tick.
+    std::function<Clock::duration()> tick_period;
     std::function<int()> baud;  // 0: no throttling
   };
 

@@ -25,6 +25,7 @@ std::string Simulator::StartPty() {
     return OnSerial(p, n, now);
   };
   hooks.on_tick = [this](Clock::time_point now) { return OnTick(next_pty_status_, false, now); };
+  hooks.tick_period = [this] { return TickPeriod(); };
   hooks.baud = [this] {
     std::lock_guard lock(mu_);
     return options_.faults.baud;
@@ -41,6 +42,7 @@ std::uint16_t Simulator::StartUdp(const std::string& host, std::uint16_t port) {
     return OnDatagram(p, n, now);
   };
   hooks.on_tick = [this](Clock::time_point now) { return OnTick(next_udp_status_, true, now); };
+  hooks.tick_period = [this] { return TickPeriod(); };
   auto udp = std::make_unique<UdpTransport>(std::move(hooks));
   const std::uint16_t bound = udp->Open(host, port);
   udp_ = std::move(udp);
@@ -122,6 +124,14 @@ std::vector<Outgoing> Simulator::OnTick(Clock::time_point& next_status, bool udp
   }
   if (any) changed_.notify_all();
   return outs;
+}
+
+// Ticks only while something timed runs (status sent on its own, the boot loader's idle
+// exit); an idle controller wakes once a second to notice one starting.
+Clock::duration Simulator::TickPeriod() const {
+  std::lock_guard lock(mu_);
+  const bool timed = options_.status_every.count() > 0 || controller_->stats.in_boot_loader;
+  return timed ? Clock::duration(std::chrono::milliseconds(50)) : Clock::duration(std::chrono::seconds(1));
 }
 
 template <typename F>

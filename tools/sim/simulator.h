@@ -99,6 +99,7 @@ class Simulator {
   std::vector<Outgoing> OnSerial(const std::uint8_t* p, std::size_t n, Clock::time_point now);
   std::vector<Outgoing> OnDatagram(const std::uint8_t* p, std::size_t n, Clock::time_point now);
   std::vector<Outgoing> OnTick(Clock::time_point& next_status, bool udp, Clock::time_point now);
+  Clock::duration TickPeriod() const;
   template <typename F> void Change(F&& f);
 
   mutable std::mutex mu_;

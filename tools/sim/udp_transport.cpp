@@ -65,18 +65,22 @@ void UdpTransport::Close() {
 }
 
 void UdpTransport::Run() {
-  auto next_tick = Clock::now();
+  Clock::time_point last_tick{};
   std::uint8_t buf[65536];
+  const auto period = [this] {
+    return hooks_.tick_period ? hooks_.tick_period() : Clock::duration(std::chrono::milliseconds(kTickMs));
+  };
   while (!wake_.Signalled()) {
-    if (Clock::now() >= next_tick) {
+    if (Clock::now() >= last_tick + period()) {
       const auto outs = hooks_.on_tick(Clock::now());
       if (have_peer_) {
         for (const auto& out : outs) Send(out);
       }
-      next_tick = Clock::now() + std::chrono::milliseconds(kTickMs);
+      last_tick = Clock::now();
     }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(last_tick + period() - Clock::now());
     pollfd fds[2] = {{sock_, POLLIN, 0}, {wake_.fd(), POLLIN, 0}};
-    if (poll(fds, 2, kTickMs) <= 0) continue;
+    if (poll(fds, 2, static_cast<int>(std::max<long long>(wait.count(), 0))) <= 0) continue;
     if (fds[1].revents) break;
     sockaddr_in from{};
     socklen_t len = sizeof from;

@@ -18,6 +18,9 @@ class UdpTransport {
         on_datagram;
     // Called at least every 50 ms; what it returns goes to the last peer, if any.
     std::function<std::vector<Outgoing>(Clock::time_point)> on_tick;
+    // How long after a tick the next one is needed; asked on every pass, so it can
+    // shorten as soon as something timed starts. Missing: the default tick.
+    std::function<Clock::duration()> tick_period;
   };
 
   explicit UdpTransport(Hooks hooks);
