@@ -9,7 +9,7 @@
 #include "pages/CTabPageDEF.h"
 #include "pages/CTabPageEXT485.h"
 #include "pages/CTabPageNETWORK.h"
-#include "pages/CTabPagePROJ.h"
+#include "projector/CTabPagePROJ.h"
 #include "firmware/CTabPageUPDATE.h"
 #include "pages/page_language.h"
 #include "platform/language_texts.h"
@@ -57,6 +57,7 @@ CMainForm::CMainForm(std::filesystem::path module_folder, QWidget* parent)
   tabs_->setObjectName(QStringLiteral("tabs"));
   basic_ = new CTabPageDEF;
   projector_ = new CTabPagePROJ;
+  connect(projector_, &CTabPagePROJ::StatusNote, this, [this](const QString& note) { SetStatus(note); });
   network_ = new CTabPageNETWORK;
   ext485_ = new CTabPageEXT485;
   update_ = new CTabPageUPDATE;

@@ -81,6 +81,13 @@ const std::vector<Command>& Commands() {
        "(or FILE when FILE2 is given) and RIGHT the file. A partial profile is compared only in\n"
        "the settings it names. No controller is needed for two files.\n",
        {"--json"}, {"--file"}, RunDiff},
+      {"projector", "projector import|export FILE", "the projector's RS-232 command set from or to a protocol file",
+       "import FILE: names the projector after the file and writes its line settings and eight\n"
+       "commands to the controller, in the order the window's projector page writes them, then\n"
+       "reads back and verifies. Only while the projector is controlled by RS-232 commands.\n"
+       "export FILE: saves the controller's line settings and commands as a protocol file\n"
+       "(other sections and keys of an existing file are kept).\n",
+       {"--json"}, {}, RunProjector},
       {"run", "run FUNCTION", "run a projector function on the controller",
        "Has the controller run one of its projector functions, as the window's test buttons do:\n"
        "  power-on, power-off, input-1, input-2, input-3, input-4, video-cut, video-show\n",

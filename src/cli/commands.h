@@ -49,6 +49,7 @@ int RunInfo(Context& context, const CommandArgs& args);
 int RunFunction(Context& context, const CommandArgs& args);
 int RunFactoryReset(Context& context, const CommandArgs& args);
 int RunFlash(Context& context, const CommandArgs& args);
+int RunProjector(Context& context, const CommandArgs& args);
 int RunRead(Context& context, const CommandArgs& args);
 int RunGet(Context& context, const CommandArgs& args);
 int RunSet(Context& context, const CommandArgs& args);

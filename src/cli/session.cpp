@@ -114,6 +114,12 @@ Ack Session::WriteRun(int offset, int count) {
   return SendAndAwait(*request);
 }
 
+Ack Session::WriteBytes(std::uint16_t address, const std::uint8_t* data, std::size_t n, int wait_ms) {
+  const auto request = protocol::BuildBlockWrite(address, data, n, wait_ms);
+  if (!request) return Ack::kNotSent;
+  return SendAndAwait(*request);
+}
+
 Ack Session::RunCommand(std::uint8_t selector) { return SendAndAwait(protocol::BuildRunCommand(selector)); }
 
 Ack Session::FactoryReset() { return SendAndAwait(protocol::BuildFactoryReset()); }

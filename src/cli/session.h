@@ -40,6 +40,8 @@ class Session {
   // Writes `count` image bytes from `offset` (inside one block) and waits for the
   // acknowledgement.
   Ack WriteRun(int offset, int count);
+  // A block write of `n` bytes at a controller address with its wait.
+  Ack WriteBytes(std::uint16_t address, const std::uint8_t* data, std::size_t n, int wait_ms);
   Ack RunCommand(std::uint8_t selector);
   Ack FactoryReset();
 

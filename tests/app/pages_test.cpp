@@ -4,13 +4,13 @@
 #include <QLabel>
 #include <cstring>
 
-#include "pages/CSubPROJ1.h"
-#include "pages/CSubPROJ2.h"
+#include "projector/CSubPROJ1.h"
+#include "projector/CSubPROJ2.h"
 #include "pages/CTabPageDEF.h"
 #include "pages/CTabPageNETWORK.h"
-#include "pages/CTabPagePROJ.h"
-#include "pages/CTabPageUPDATE.h"
-#include "pages/command_text.h"
+#include "projector/CTabPagePROJ.h"
+#include "firmware/CTabPageUPDATE.h"
+#include "projector/command_text.h"
 #include "platform/language_texts.h"
 #include "proxy/COrvaneProc.h"
 #include "protocol/settings_image.h"
@@ -240,8 +240,8 @@ TEST(CommandText, BytesAreShownOneTokenEach) {
       {{}, "", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(pages::BytesToText(c.bytes.data(), c.bytes.size(), true), c.characters);
-    EXPECT_EQ(pages::BytesToText(c.bytes.data(), c.bytes.size(), false), c.hex);
+    EXPECT_EQ(projector::BytesToText(c.bytes.data(), c.bytes.size(), true), c.characters);
+    EXPECT_EQ(projector::BytesToText(c.bytes.data(), c.bytes.size(), false), c.hex);
   }
 }
 

@@ -1,0 +1,168 @@
+#include "projector/CSubPROJ1.h"
+
+#include "pages/page_language.h"
+#include "projector/command_text.h"
+#include "projector/send_writes.h"
+#include "protocol/frame.h"
+#include "protocol/settings_image.h"
+#include "proxy/COrvaneProc.h"
+#include "res/dialog_ids.h"
+#include "res/ids_projector_rs232.h"
+#include "ui/combo_box.h"
+
+namespace {
+namespace p = protocol;
+
+constexpr const char* kSendCounts[] = {"1", "2", "3", "4"};
+constexpr const char* kIntervals[] = {"0.5", "1.0", "1.5", "2.0", "2.5", "3.0", "3.5", "4.0", "4.5", "5.0"};
+
+// Each entry's item data is its position.
+template <class Texts>
+void Fill(ui::ComboBox* list, const Texts& entries) {
+  if (list == nullptr) return;
+  list->ResetContent();
+  std::intptr_t position = 0;
+  for (const auto& entry : entries) list->SetItemData(list->AddString(QString::fromUtf8(entry)), position++);
+}
+
+int RowOf(int id) { return (id - 3111) / 10; }
+int PartOf(int id) { return (id - 3111) % 10; }
+bool InRows(int id) { return id > ProjRsRowBase(1) && id <= ProjRsRowBase(kProjRsRowCount) + kProjRsButton; }
+
+}  // namespace
+
+CSubPROJ1::CSubPROJ1(QWidget* parent) : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_PROJECTOR_RS232), parent) {
+  if (ui::ComboBox* baud = Combo(IDC_PROJRS_COMBO_BAUDRATE)) {
+    baud->ResetContent();
+    for (std::size_t i = 0; i < p::kProjectorBaudRates.size(); ++i) {
+      baud->SetItemData(baud->AddString(QString::number(p::kProjectorBaudRates[i])), static_cast<std::intptr_t>(i));
+    }
+  }
+  const char* data_bits[] = {"8", "9"};
+  Fill(Combo(IDC_PROJRS_COMBO_DATABITS), data_bits);
+  Fill(Combo(IDC_PROJRS_COMBO_STOPBITS), projector::kStopBitsTexts);
+  Fill(Combo(IDC_PROJRS_COMBO_PARITY), projector::kParityTexts);
+  for (int row = 1; row <= kProjRsRowCount; ++row) {
+    Fill(Combo(ProjRsRowBase(row) + kProjRsSendCount), kSendCounts);
+    Fill(Combo(ProjRsRowBase(row) + kProjRsInterval), kIntervals);
+  }
+}
+
+void CSubPROJ1::ApplyLanguage() { pages::ApplyTemplateTexts(*this); }
+
+int CSubPROJ1::Selection(int list) const {
+  const ui::ComboBox* combo = Combo(list);
+  if (combo == nullptr || combo->GetCurSel() < 0) return -1;
+  return static_cast<int>(combo->GetItemData(combo->GetCurSel()));
+}
+
+void CSubPROJ1::Select(int list, int index) {
+  ui::ComboBox* combo = Combo(list);
+  if (combo == nullptr) return;
+  if (index < 0) {
+    combo->SetCurSel(-1);
+  } else {
+    combo->SelectItemData(index);
+  }
+}
+
+projector::CommandRow CSubPROJ1::Row(int row) const {
+  const int base = ProjRsRowBase(row);
+  return {GetText(base + kProjRsEdit).toStdString(), Selection(base + kProjRsSendCount),
+          Selection(base + kProjRsInterval)};
+}
+
+projector::EditorState CSubPROJ1::State() const {
+  projector::EditorState state;
+  state.line = {Selection(IDC_PROJRS_COMBO_BAUDRATE), Selection(IDC_PROJRS_COMBO_DATABITS),
+                Selection(IDC_PROJRS_COMBO_STOPBITS), Selection(IDC_PROJRS_COMBO_PARITY)};
+  state.character_mode = GetCheck(IDC_PROJRS_CHECK_CHARMODE);
+  for (int row = 1; row <= kProjRsRowCount; ++row) state.rows[static_cast<std::size_t>(row - 1)] = Row(row);
+  return state;
+}
+
+void CSubPROJ1::ShowState(const projector::EditorState& state) {
+  const int was_ready = ready_;
+  ready_ = 0;
+  SetCheck(IDC_PROJRS_CHECK_CHARMODE, state.character_mode);
+  Select(IDC_PROJRS_COMBO_BAUDRATE, state.line.baud);
+  Select(IDC_PROJRS_COMBO_DATABITS, state.line.data_bits);
+  Select(IDC_PROJRS_COMBO_STOPBITS, state.line.stop_bits);
+  Select(IDC_PROJRS_COMBO_PARITY, state.line.parity);
+  for (int row = 1; row <= kProjRsRowCount; ++row) {
+    const projector::CommandRow& command = state.rows[static_cast<std::size_t>(row - 1)];
+    const int base = ProjRsRowBase(row);
+    SetText(base + kProjRsEdit, QString::fromStdString(command.text));
+    Select(base + kProjRsSendCount, command.send_count);
+    Select(base + kProjRsInterval, command.interval);
+  }
+  ready_ = was_ready;
+}
+
+void CSubPROJ1::UpdateFromImage() {
+  ready_ = 0;
+  // Lists keep their selection for values they have no entry for.
+  ShowState(projector::EditorStateFromImage(TheOrvaneProc().Image(), State()));
+  ready_ = 1;
+}
+
+void CSubPROJ1::WriteCommandRow(int row, bool force) {
+  projector::SendWrites(projector::WriteCommandRow(TheOrvaneProc().Image(), row, Row(row), force));
+}
+
+void CSubPROJ1::WriteAll() { projector::SendWrites(projector::WriteAll(TheOrvaneProc().Image(), State())); }
+
+void CSubPROJ1::WriteByte(int offset) {
+  projector::SendWrites({projector::MakeWrite(TheOrvaneProc().Image(), offset, 1)});
+}
+
+void CSubPROJ1::OnCharacterMode() {
+  std::uint8_t& flags = TheOrvaneProc().Image()[p::kProjectorFlags];
+  const bool character_mode = GetCheck(IDC_PROJRS_CHECK_CHARMODE);
+  flags = static_cast<std::uint8_t>(character_mode ? (flags | p::kProjectorShowAsText)
+                                                   : (flags & ~p::kProjectorShowAsText));
+  WriteByte(p::kProjectorFlags);
+  // Only the display changes; the commands are not written.
+  for (int row = 1; row <= kProjRsRowCount; ++row) {
+    const int edit = ProjRsRowBase(row) + kProjRsEdit;
+    const projector::CommandBytes bytes = projector::TextToBytes(GetText(edit).toStdU16String());
+    SetText(edit, QString::fromStdString(projector::BytesToText(bytes.bytes.data(), bytes.length, character_mode)));
+  }
+}
+
+void CSubPROJ1::OnCommand(int id, ui::Notification code) {
+  if (id == ui::IDOK || id == ui::IDCANCEL) return;  // Enter and Escape never close the sub-page
+  std::uint8_t* image = TheOrvaneProc().Image();
+  if (id == IDC_PROJRS_CHECK_CHARMODE && code == ui::BN_CLICKED) {
+    OnCharacterMode();
+    return;
+  }
+  if (code == ui::CBN_SELCHANGE && ready_ != 0) {
+    const projector::EditorState state = State();
+    if (id == IDC_PROJRS_COMBO_BAUDRATE) {
+      image[p::kProjectorBaudIndex] = projector::BaudByte(state.line);
+      WriteByte(p::kProjectorBaudIndex);
+      return;
+    }
+    if (id == IDC_PROJRS_COMBO_DATABITS || id == IDC_PROJRS_COMBO_STOPBITS || id == IDC_PROJRS_COMBO_PARITY) {
+      image[p::kProjectorLineFrame] = projector::FormatByte(image[p::kProjectorLineFrame], state.line);
+      WriteByte(p::kProjectorLineFrame);
+      return;
+    }
+  }
+  if (!InRows(id)) return;
+  const int row = RowOf(id);
+  const int part = PartOf(id);
+  if (code == ui::CBN_SELCHANGE && ready_ != 0 && (part == kProjRsSendCount || part == kProjRsInterval)) {
+    const projector::CommandRow command = Row(row);
+    const int offset = p::Rs232RecordOffset(row - 1) + p::kRecordTiming;
+    image[offset] = projector::TimingByte(command.send_count, command.interval);
+    WriteByte(offset);
+  } else if (code == ui::EN_KILLFOCUS && part == kProjRsEdit) {
+    WriteCommandRow(row, false);
+  } else if (code == ui::BN_CLICKED && part == kProjRsButton) {
+    // Queued after the row's writes, so the controller stores a changed command first.
+    WriteCommandRow(row, false);
+    protocol::SendRunCommand(&TheOrvaneProc(), projector::kRowSelectors[static_cast<std::size_t>(row - 1)]);
+  }
+}

@@ -1,0 +1,121 @@
+#include "projector/CSubPROJ2.h"
+
+#include <algorithm>
+
+#include "pages/image_fields.h"
+#include "pages/page_language.h"
+#include "projector/command_set.h"
+#include "projector/send_writes.h"
+#include "protocol/frame.h"
+#include "protocol/settings_image.h"
+#include "proxy/COrvaneProc.h"
+#include "res/dialog_ids.h"
+#include "res/ids_projector_pjlink.h"
+#include "ui/edit.h"
+#include "ui/ip_address_edit.h"
+#include "ui/up_down.h"
+
+namespace {
+namespace p = protocol;
+
+constexpr int kFirstInputRow = 3;
+constexpr int kLastInputRow = 6;
+constexpr int kPortLowest = 1;
+constexpr int kPortHighest = 65535;
+constexpr int kAddressAndPortSize = p::kIpv4Size + 2;
+
+int InputOffset(int row) { return p::kPjlinkInputs + (row - kFirstInputRow) * p::kPjlinkInputSize; }
+
+}  // namespace
+
+CSubPROJ2::CSubPROJ2(QWidget* parent) : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_PROJECTOR_PJLINK), parent) {
+  for (int row = kFirstInputRow; row <= kLastInputRow; ++row) {
+    if (ui::Edit* edit = EditControl(ProjPlRowBase(row) + kProjPlInput)) edit->SetLimitText(p::kPjlinkInputSize);
+  }
+  if (ui::UpDown* spin = UpDownControl(IDC_PROJPL_SPIN_CTRLPORT)) {
+    spin->SetRange(kPortLowest, kPortHighest);
+    spin->SetPos(kPortLowest);
+  }
+}
+
+void CSubPROJ2::ApplyLanguage() {
+  pages::ApplyTemplateTexts(*this);
+  UpdateFromImage();
+}
+
+void CSubPROJ2::UpdateFromImage() {
+  const std::uint8_t* image = TheOrvaneProc().Image();
+  for (int row = kFirstInputRow; row <= kLastInputRow; ++row) {
+    const std::uint8_t* input = image + InputOffset(row);
+    // Stored as the characters typed; a zero byte ends the number.
+    QString text;
+    for (int c = 0; c < p::kPjlinkInputSize && input[c] != 0; ++c) text += QChar(static_cast<char16_t>(input[c]));
+    SetText(ProjPlRowBase(row) + kProjPlInput, text);
+  }
+  pages::ShowIpv4(IpAddress(IDC_PROJPL_IPADDR), image + p::kPjlinkAddress);
+  if (ui::UpDown* spin = UpDownControl(IDC_PROJPL_SPIN_CTRLPORT)) {
+    spin->SetPos(std::clamp(pages::ImageU16(image + p::kPjlinkPort), spin->GetLower(), spin->GetUpper()));
+  }
+  const char mute = static_cast<char>(image[p::kPjlinkAvMute]);
+  SetCheck(IDC_PROJPL_CHECK_CUTV, mute == '1' || mute == '3');
+  SetCheck(IDC_PROJPL_CHECK_CUTA, mute == '2' || mute == '3');
+}
+
+void CSubPROJ2::SaveAddressAndPort() {
+  std::uint8_t* image = TheOrvaneProc().Image();
+  if (ui::IpAddressEdit* address = IpAddress(IDC_PROJPL_IPADDR)) {
+    const std::array<std::uint8_t, 4> bytes = address->GetAddressBytes();  // a blank field gives 0
+    std::copy(bytes.begin(), bytes.end(), image + p::kPjlinkAddress);
+  }
+  int port = kPortLowest;
+  if (ui::UpDown* spin = UpDownControl(IDC_PROJPL_SPIN_CTRLPORT)) {
+    // The position follows a number typed into the buddy, as the up-down reads it back.
+    bool ok = false;
+    const int typed = GetText(IDC_PROJPL_EDIT_CTRLPORT).trimmed().toInt(&ok);
+    if (ok) spin->SetPos(typed);
+    port = spin->GetPos();
+  }
+  image[p::kPjlinkPort] = static_cast<std::uint8_t>(port & 0xFF);
+  image[p::kPjlinkPort + 1] = static_cast<std::uint8_t>((port >> 8) & 0xFF);
+  projector::SendWrites({projector::MakeWrite(image, p::kPjlinkAddress, kAddressAndPortSize)});
+}
+
+void CSubPROJ2::StoreAvMute() {
+  std::uint8_t* image = TheOrvaneProc().Image();
+  image[p::kPjlinkAvMute] = projector::AvMuteTarget(GetCheck(IDC_PROJPL_CHECK_CUTV), GetCheck(IDC_PROJPL_CHECK_CUTA));
+  projector::SendWrites({projector::MakeWrite(image, p::kPjlinkAvMute, 1)});
+}
+
+void CSubPROJ2::StoreInputNumber(int row) {
+  std::uint8_t* image = TheOrvaneProc().Image();
+  const int offset = InputOffset(row);
+  const auto bytes =
+      projector::InputNumberBytes(GetText(ProjPlRowBase(row) + kProjPlInput).left(p::kPjlinkInputSize).toStdU16String());
+  if (std::equal(bytes.begin(), bytes.end(), image + offset)) return;
+  std::copy(bytes.begin(), bytes.end(), image + offset);
+  projector::SendWrites({projector::MakeWrite(image, offset, p::kPjlinkInputSize)});
+}
+
+void CSubPROJ2::OnCommand(int id, ui::Notification code) {
+  if (id == ui::IDOK || id == ui::IDCANCEL) return;  // Enter and Escape never close the sub-page
+  if (id == IDC_PROJPL_BUTTON_IPSET && code == ui::BN_CLICKED) {
+    SaveAddressAndPort();
+    return;
+  }
+  if ((id == IDC_PROJPL_CHECK_CUTV || id == IDC_PROJPL_CHECK_CUTA) && code == ui::BN_CLICKED) {
+    StoreAvMute();
+    return;
+  }
+  for (int row = 1; row <= kProjPlRowCount; ++row) {
+    const bool input_row = row >= kFirstInputRow && row <= kLastInputRow;
+    if (input_row && id == ProjPlRowBase(row) + kProjPlInput && code == ui::EN_KILLFOCUS) {
+      StoreInputNumber(row);
+      return;
+    }
+    if (id == ProjPlRowBase(row) + kProjPlButton && code == ui::BN_CLICKED) {
+      if (input_row) StoreInputNumber(row);
+      protocol::SendRunCommand(&TheOrvaneProc(), projector::kRowSelectors[static_cast<std::size_t>(row - 1)]);
+      return;
+    }
+  }
+}

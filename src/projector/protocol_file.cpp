@@ -1,0 +1,171 @@
+#include "projector/protocol_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/ini_file.h"
+#include "platform/text_field.h"
+#include "platform/trace.h"
+
+namespace projector {
+namespace p = protocol;
+
+namespace {
+
+platform::TraceChannel trace;
+
+std::string_view TrimBlanks(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::vector<std::string> SplitFields(std::string_view value) {
+  std::vector<std::string> fields;
+  for (;;) {
+    const std::size_t comma = value.find(',');
+    fields.emplace_back(TrimBlanks(value.substr(0, comma)));
+    if (comma == std::string_view::npos) return fields;
+    value.remove_prefix(comma + 1);
+  }
+}
+
+long Decimal(const std::string& field) { return std::strtol(field.c_str(), nullptr, 10); }
+
+// Parity codes of the file are not the list's indexes: odd and even are swapped.
+constexpr int kParityNone = 0;
+constexpr int kParityEven = 1;
+constexpr int kParityOdd = 2;
+int ParityCodeOfIndex(int index) { return index == kParityEven ? 2 : index == kParityOdd ? 1 : 0; }
+
+}  // namespace
+
+LineSelections ApplySerialInfo(std::string_view value, const LineSelections& current) {
+  const std::vector<std::string> fields = SplitFields(value);
+  if (fields.size() < 4) return LineSelections{};
+  trace.Printf("SERIAL_INFO = %s,%s,%s,%s\n", fields[0].c_str(), fields[1].c_str(), fields[2].c_str(),
+               fields[3].c_str());
+  LineSelections line = current;
+  const long rate = Decimal(fields[0]);
+  for (std::size_t i = 0; i < p::kProjectorBaudRates.size(); ++i) {
+    if (p::kProjectorBaudRates[i] == rate) line.baud = static_cast<int>(i);
+  }
+  const long bits = Decimal(fields[1]);
+  for (std::size_t i = 0; i < kDataBits.size(); ++i) {
+    if (kDataBits[i] == bits) line.data_bits = static_cast<int>(i);
+  }
+  for (std::size_t i = 0; i < kStopBitsTexts.size(); ++i) {
+    if (fields[2] == kStopBitsTexts[i]) line.stop_bits = static_cast<int>(i);
+  }
+  const long parity = Decimal(fields[3]);
+  line.parity = parity == 1 ? kParityOdd : parity == 2 ? kParityEven : kParityNone;
+  return line;
+}
+
+std::string FormatSerialInfo(const LineSelections& line, bool* defaulted) {
+  // The fields of "9600,8,1,0".
+  constexpr int kDefaultBaud = 4;
+  const auto in = [](int index, std::size_t entries) { return index >= 0 && static_cast<std::size_t>(index) < entries; };
+  const bool baud_ok = in(line.baud, p::kProjectorBaudRates.size());
+  const bool bits_ok = in(line.data_bits, kDataBits.size());
+  const bool stop_ok = in(line.stop_bits, kStopBitsTexts.size());
+  const bool parity_ok = in(line.parity, kParityTexts.size());
+  if (defaulted != nullptr) *defaulted = !(baud_ok && bits_ok && stop_ok && parity_ok);
+  char text[64];
+  std::snprintf(text, sizeof text, "%ld,%d,%s,%d",
+                static_cast<long>(p::kProjectorBaudRates[static_cast<std::size_t>(baud_ok ? line.baud : kDefaultBaud)]),
+                kDataBits[static_cast<std::size_t>(bits_ok ? line.data_bits : 0)],
+                kStopBitsTexts[static_cast<std::size_t>(stop_ok ? line.stop_bits : 0)],
+                parity_ok ? ParityCodeOfIndex(line.parity) : kParityNone);
+  return text;
+}
+
+std::string ProjectorNameFromPath(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos) name = name.substr(0, dot);
+  return std::string(platform::FitUtf8(name, p::kProjectorNameSize));
+}
+
+std::optional<ProtocolFileContents> ReadProtocolFile(const std::filesystem::path& file, std::error_code& error) {
+  error.clear();
+  const std::optional<platform::IniFile> ini = platform::IniFile::Load(file, error);
+  if (!ini) {
+    if (!error) error = std::make_error_code(std::errc::io_error);
+    return std::nullopt;
+  }
+  ProtocolFileContents contents;
+  contents.serial_info = ini->Get(kProtocolSection, kSerialInfoKey, kDefaultSerialInfo);
+  for (std::size_t k = 0; k < kRowKeys.size(); ++k) {
+    std::string text = ini->Get(kProtocolSection, kRowKeys[k], "");
+    if (text.empty() && k == 2) text = ini->Get(kProtocolSection, kInput1AltKey, "");
+    if (text.empty() && k == 3) text = ini->Get(kProtocolSection, kInput2AltKey, "");
+    contents.commands[k] = std::move(text);
+  }
+  return contents;
+}
+
+std::optional<ImportResult> ImportProtocolFile(const std::uint8_t* image, const EditorState& editor,
+                                               const std::filesystem::path& file, std::error_code& error) {
+  const std::optional<ProtocolFileContents> contents = ReadProtocolFile(file, error);
+  if (!contents) return std::nullopt;
+  ImportResult result;
+  std::memcpy(result.image.data(), image, result.image.size());
+  result.name = ProjectorNameFromPath(file.string());
+  platform::StoreTextField(result.image.data() + p::kProjectorName, p::kProjectorNameSize, result.name);
+  result.editor = editor;
+  result.editor.line = ApplySerialInfo(contents->serial_info, editor.line);
+  for (std::size_t k = 0; k < result.editor.rows.size(); ++k) result.editor.rows[k].text = contents->commands[k];
+  // The edits keep the file's texts; the display mode goes back to hexadecimal.
+  result.editor.character_mode = false;
+  result.writes = WriteAll(result.image.data(), result.editor);
+  return result;
+}
+
+std::optional<ImportResult> ImportProtocolFile(const std::uint8_t* image, const std::filesystem::path& file,
+                                               std::error_code& error) {
+  return ImportProtocolFile(image, EditorStateFromImage(image), file, error);
+}
+
+ExportResult ExportProtocolFile(const EditorState& editor, const std::filesystem::path& file) {
+  ExportResult result;
+  platform::IniFile ini;
+  std::error_code error;
+  if (std::optional<platform::IniFile> existing = platform::IniFile::Load(file, error)) {
+    ini = std::move(*existing);
+  } else if (error != std::errc::no_such_file_or_directory) {
+    result.error = error ? error : std::make_error_code(std::errc::io_error);
+    return result;
+  }
+  const auto set = [&](const char* key, const std::string& value) {
+    return ini.Set(kProtocolSection, key, value);
+  };
+  bool ok = set(kSerialInfoKey, FormatSerialInfo(editor.line, &result.defaulted_line_setting));
+  for (std::size_t k = 0; k < kRowKeys.size() && ok; ++k) {
+    const std::string& text = editor.rows[k].text;
+    ok = set(kRowKeys[k], text);
+    if (ok && k == 2) ok = set(kInput1AltKey, text);
+    if (ok && k == 3) ok = set(kInput2AltKey, text);
+  }
+  if (!ok) {
+    // A value a line cannot hold (a line break in a command text).
+    result.error = std::make_error_code(std::errc::invalid_argument);
+    return result;
+  }
+  if (!ini.Save(file, error)) {
+    result.error = error ? error : std::make_error_code(std::errc::io_error);
+    return result;
+  }
+  result.written = true;
+  return result;
+}
+
+ExportResult ExportProtocolFile(const std::uint8_t* image, const std::filesystem::path& file) {
+  return ExportProtocolFile(EditorStateFromImage(image), file);
+}
+
+}  // namespace projector
