@@ -174,6 +174,15 @@ Inventory TakeInventory(const InventoryOptions& options, bool check_state) {
     if (check_state) port.state = CheckPortState(port.device, &port.open_error);
     inventory.ports.push_back(std::move(port));
   }
+  // The port list may have left the console out already; the user still hears why.
+  for (const std::string& name : consoles) {
+    const std::string device = options.dev_root + "/" + name;
+    std::error_code error;
+    const bool hardware = fs::exists(fs::path(options.sysfs_root) / "class" / "tty" / name / "device", error);
+    if (hardware && std::find(inventory.consoles_left_out.begin(), inventory.consoles_left_out.end(), device) ==
+                        inventory.consoles_left_out.end())
+      inventory.consoles_left_out.push_back(device);
+  }
   return inventory;
 }
 
