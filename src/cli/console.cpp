@@ -1,0 +1,67 @@
+#include "cli/console.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <iostream>
+
+namespace cli {
+
+Console::Console(std::FILE* out, std::FILE* err)
+    : out_(out), err_(err), err_tty_(::isatty(::fileno(err)) == 1) {}
+
+bool Console::InIsTerminal() const { return ::isatty(STDIN_FILENO) == 1; }
+
+void Console::Line(const std::string& text) {
+  std::fputs(text.c_str(), out_);
+  std::fputc('\n', out_);
+  std::fflush(out_);
+}
+
+void Console::Document(const QJsonObject& object) {
+  const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+  std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), out_);
+  std::fflush(out_);
+}
+
+void Console::Message(const std::string& text) {
+  std::fprintf(err_, "orvane: %s\n", text.c_str());
+  std::fflush(err_);
+}
+
+void Console::Raw(const std::string& text) {
+  std::fputs(text.c_str(), err_);
+  std::fflush(err_);
+}
+
+bool Console::Confirm(const std::string& question) {
+  std::fprintf(err_, "%s [y/N] ", question.c_str());
+  std::fflush(err_);
+  std::string answer;
+  if (!std::getline(std::cin, answer)) return false;
+  return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES" || answer == "Yes";
+}
+
+std::string FirmwareVersionText(const std::uint8_t* version) {
+  char text[48];
+  std::snprintf(text, sizeof text, "V%d.%d.%2d%2d", version[0], version[1], version[2], version[3]);
+  return text;
+}
+
+std::string Ipv4Text(const std::uint8_t* bytes) {
+  return std::to_string(bytes[0]) + "." + std::to_string(bytes[1]) + "." + std::to_string(bytes[2]) + "." +
+         std::to_string(bytes[3]);
+}
+
+std::string HexText(const std::uint8_t* bytes, std::size_t n, const char* separator) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) text += separator;
+    text += kDigits[bytes[i] >> 4];
+    text += kDigits[bytes[i] & 0x0F];
+  }
+  return text;
+}
+
+}  // namespace cli

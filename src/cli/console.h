@@ -1,0 +1,43 @@
+#pragma once
+// Where the tool's words go: results on standard output (plain lines, or one JSON
+// document with --json), messages and progress on standard error.
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+#include <string>
+
+namespace cli {
+
+class Console {
+ public:
+  explicit Console(std::FILE* out = stdout, std::FILE* err = stderr);
+
+  void SetJson(bool json) { json_ = json; }
+  bool Json() const { return json_; }
+  bool ErrIsTerminal() const { return err_tty_; }
+  bool InIsTerminal() const;
+
+  // One result line (plain output only).
+  void Line(const std::string& text);
+  // The JSON result of a command, printed as one document.
+  void Document(const QJsonObject& object);
+  // A message for the user, "orvane: " in front.
+  void Message(const std::string& text);
+  // Progress and other live text on standard error, written as it stands.
+  void Raw(const std::string& text);
+  // Asks a yes/no question on standard error and reads the answer from standard input.
+  bool Confirm(const std::string& question);
+
+ private:
+  std::FILE* out_;
+  std::FILE* err_;
+  bool json_ = false;
+  bool err_tty_ = false;
+};
+
+// "V2.1.2024" from the four firmware version bytes, as the window shows them.
+std::string FirmwareVersionText(const std::uint8_t* version);
+std::string Ipv4Text(const std::uint8_t* bytes);
+std::string HexText(const std::uint8_t* bytes, std::size_t n, const char* separator = " ");
+
+}  // namespace cli

@@ -1,0 +1,68 @@
+#include "cli/progress.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace cli {
+namespace {
+constexpr int kBarWidth = 28;
+constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
+
+std::string Duration(double seconds) {
+  const long s = static_cast<long>(seconds + 0.5);
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+  return text;
+}
+}  // namespace
+
+Progress::Progress(Console& console, std::string what, std::uint64_t total, std::string unit)
+    : console_(console),
+      what_(std::move(what)),
+      total_(total),
+      unit_(std::move(unit)),
+      bar_(console.ErrIsTerminal()),
+      start_(Clock::now()) {}
+
+std::string Progress::BarText(std::uint64_t done, Clock::duration elapsed) const {
+  const double fraction = total_ == 0 ? 1.0 : std::min(1.0, static_cast<double>(done) / static_cast<double>(total_));
+  const int filled = static_cast<int>(fraction * kBarWidth);
+  std::string text = what_ + " [" + std::string(static_cast<std::size_t>(filled), '#') +
+                     std::string(static_cast<std::size_t>(kBarWidth - filled), '-') + "] ";
+  char numbers[96];
+  const double seconds = std::chrono::duration<double>(elapsed).count();
+  const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
+  std::snprintf(numbers, sizeof numbers, "%3d%%  %.0f %s/s", static_cast<int>(fraction * 100), rate, unit_.c_str());
+  text += numbers;
+  if (rate > 0 && done < total_) text += "  " + Duration(static_cast<double>(total_ - done) / rate) + " left";
+  return text;
+}
+
+void Progress::Update(std::uint64_t done) {
+  done_ = done;
+  const auto now = Clock::now();
+  if (bar_) {
+    if (now - last_draw_ < kRedrawEvery && done < total_) return;
+    last_draw_ = now;
+    console_.Raw("\r" + BarText(done, now - start_) + "\x1b[K");
+    return;
+  }
+  const int tenth = total_ == 0 ? 10 : static_cast<int>(std::min<std::uint64_t>(done * 10 / total_, 10));
+  if (tenth == last_tenth_) return;
+  last_tenth_ = tenth;
+  console_.Raw(what_ + ": " + std::to_string(tenth * 10) + "% (" + std::to_string(done) + "/" +
+               std::to_string(total_) + " " + unit_ + ")\n");
+}
+
+void Progress::Finish(const std::string& outcome) {
+  if (finished_) return;
+  finished_ = true;
+  if (bar_) {
+    console_.Raw("\r" + BarText(done_, Clock::now() - start_) + "  " + outcome + "\x1b[K\n");
+  } else {
+    console_.Raw(what_ + ": " + outcome + " (" + std::to_string(done_) + "/" + std::to_string(total_) + " " + unit_ +
+                 ")\n");
+  }
+}
+
+}  // namespace cli

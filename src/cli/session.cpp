@@ -1,0 +1,267 @@
+#include "cli/session.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "cli/exit_status.h"
+#include "cli/interrupt.h"
+#include "cli/port_inventory.h"
+#include "cli/wait.h"
+#include "network/COrvaneSock.h"
+#include "protocol/orvane_messages.h"
+#include "serial/COrvaneComm.h"
+#include "serial/port_number.h"
+
+namespace cli {
+namespace {
+
+bool AllDigits(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+std::string OpenFailureText(const std::string& device, int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return "no permission to open " + device +
+             ": add yourself to the dialout group (sudo usermod -aG dialout $USER) and log in again";
+    case EBUSY:
+    case EWOULDBLOCK:
+      return device + " is in use by another program";
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+      return "no serial device " + device;
+    default:
+      return "cannot open " + device + ": " + std::strerror(error);
+  }
+}
+
+}  // namespace
+
+Session::Session(Console& console) : console_(console) {
+  target_ = std::make_unique<platform::MessageTarget>(
+      [this](platform::MessageId message, platform::WParam w, platform::LParam l) { return OnMessage(message, w, l); });
+  proxy_.SetOwnerWindow(target_->Handle());
+}
+
+Session::~Session() { Close(); }
+
+void Session::Close() { proxy_.Reset(); }
+
+CSerialPort* Session::SerialPort() { return proxy_.SerialLink(); }
+
+void Session::DivertSerialBytes(std::function<void(const std::uint8_t*, std::size_t)> sink) {
+  divert_ = std::move(sink);
+}
+
+platform::LResult Session::OnMessage(platform::MessageId message, platform::WParam w, platform::LParam l) {
+  COrvaneComm* serial = proxy_.SerialLink();
+  const bool for_our_port = serial != nullptr && w == static_cast<platform::WParam>(serial->PortNumber());
+  if (message == CSerialPort::RxDataMessage() && divert_ && for_our_port) {
+    COMMBUFF& buffer = serial->ReceiveBuffer();
+    while (const std::uint32_t size = buffer.GetSize()) {
+      std::vector<std::uint8_t> bytes(buffer.Front(), buffer.Front() + size);
+      buffer.Consume(size);
+      divert_(bytes.data(), bytes.size());
+    }
+    WakeWait();
+    return 0;
+  }
+  if (message == CSerialPort::RxTimeoutMessage() && (for_our_port || w == 0)) {
+    timeouts_[l & 0xFF]++;
+    // The link closes the port on a read-all time-out and reports no more; other codes
+    // come back as RWM_ORVANE__RXTIMEOUT.
+    if (observer_ && l == COrvaneComm::kReadAllCode) observer_(static_cast<int>(l), true);
+  }
+  if (proxy_.DispatchLinkMessage(message, w, l)) {
+    WakeWait();
+    return 0;
+  }
+  if (message == protocol::OrvaneRxDataMessage()) {
+    replies_[w & 0xFF]++;
+    if (observer_) observer_(static_cast<int>(w), false);
+  } else if (message == protocol::OrvaneRxTimeoutMessage()) {
+    timeouts_[w & 0xFF]++;
+    if (observer_) observer_(static_cast<int>(w), true);
+  } else if (message == CSerialPort::LostMessage() && for_our_port) {
+    lost_ = true;
+  }
+  WakeWait();
+  return 0;
+}
+
+Ack Session::SendAndAwait(const protocol::Request& request) {
+  const int code = request.awaited_code & 0xFF;
+  const int replies = replies_[code];
+  const int timeouts = timeouts_[code];
+  if (lost_ || !protocol::SendRequest(&proxy_, request)) return Ack::kNotSent;
+  const auto result = WaitUntil([&] { return replies_[code] > replies || timeouts_[code] > timeouts || lost_; },
+                                std::chrono::milliseconds(request.wait_ms + kReplyMarginMs));
+  if (result == WaitResult::kInterrupted) return Ack::kInterrupted;
+  return replies_[code] > replies ? Ack::kAcknowledged : Ack::kNoAnswer;
+}
+
+Ack Session::ReadAll() { return SendAndAwait(protocol::BuildReadAll()); }
+
+Ack Session::WriteRun(int offset, int count) {
+  const protocol::ImageBlock* block = protocol::BlockOfOffset(offset);
+  if (block == nullptr) return Ack::kNotSent;
+  const auto request =
+      protocol::BuildImageRange(proxy_.Memory(), offset, block->first_offset, static_cast<std::size_t>(count));
+  if (!request) return Ack::kNotSent;
+  return SendAndAwait(*request);
+}
+
+Ack Session::WriteBytes(std::uint16_t address, const std::uint8_t* data, std::size_t n, int wait_ms) {
+  const auto request = protocol::BuildBlockWrite(address, data, n, wait_ms);
+  if (!request) return Ack::kNotSent;
+  return SendAndAwait(*request);
+}
+
+Ack Session::RunCommand(std::uint8_t selector) { return SendAndAwait(protocol::BuildRunCommand(selector)); }
+
+Ack Session::FactoryReset() { return SendAndAwait(protocol::BuildFactoryReset()); }
+
+int Session::ResolvePort(const std::string& text, std::string& device, int& number) {
+  const Inventory inventory = TakeInventory(InventoryOptions{}, false);
+  if (AllDigits(text)) {
+    number = text.size() > 3 ? 0 : std::stoi(text);
+    if (number < serial::kFirstPort || number > serial::kLastPort) {
+      console_.Message("port numbers go from 1 to 255: " + text);
+      return kExitUsage;
+    }
+    for (const PortDetails& port : inventory.ports)
+      if (port.number == number) device = port.device;
+    if (device.empty()) {
+      console_.Message("no serial port " + text + " on this machine (orvane ports lists them)");
+      return kExitFailed;
+    }
+    return kExitOk;
+  }
+  device = text.find('/') == std::string::npos ? "/dev/" + text : text;
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::weakly_canonical(device, error);
+  for (const std::string& name : KernelConsoleNames("/sys")) {
+    if ("/dev/" + name == device || (!error && real == std::filesystem::path("/dev/" + name))) {
+      console_.Message(device + " is the kernel console; it is never opened");
+      return kExitFailed;
+    }
+  }
+  number = 0;
+  for (const PortDetails& port : inventory.ports)
+    if (port.device == device) number = port.number;
+  if (number == 0) number = serial::FixedPortNumber(device);
+  if (number == 0) number = serial::kLastPort;
+  return kExitOk;
+}
+
+int Session::OpenSerial(const std::string& device, int number, bool read) {
+  proxy_.UseSerial();
+  COrvaneComm* link = proxy_.SerialLink();
+  link->SetPortNumber(number);
+  link->SetDevicePath(device);
+  link->SetLineSettings(serial::LineSettings{});
+  if (link->Open() != CSerialPort::kOpened) {
+    console_.Message(OpenFailureText(device, link->LastError()));
+    proxy_.Reset();
+    return kExitFailed;
+  }
+  where_ = device;
+  if (!read) return kExitOk;
+  const Ack ack = ReadAll();
+  if (ack == Ack::kInterrupted) {
+    console_.Message("stopped");
+    return kExitFailed;
+  }
+  if (ack != Ack::kAcknowledged) {
+    console_.Message("no controller answered on " + device);
+    return kExitFailed;
+  }
+  proxy_.SetConnected(1);
+  return kExitOk;
+}
+
+int Session::OpenNetwork(const std::string& host) {
+  const auto colon = host.rfind(':');
+  const std::string name = colon == std::string::npos ? host : host.substr(0, colon);
+  const std::string port = colon == std::string::npos ? std::string() : host.substr(colon + 1);
+  if (name.empty() || (colon != std::string::npos && (!AllDigits(port) || port.size() > 5 || std::stol(port) > 65535)) ||
+      host.size() > COrvaneSock::kMaxAddressText) {
+    console_.Message("not a network address: \"" + host + "\" (HOST or HOST:PORT)");
+    return kExitUsage;
+  }
+  if (!proxy_.UseNetwork(host)) {
+    console_.Message("cannot reach " + host + ": unknown host or no network");
+    proxy_.Reset();
+    return kExitFailed;
+  }
+  where_ = host;
+  // The link asks for the image itself once the controller accepts the connection.
+  proxy_.NetworkLink()->SendConnectionRequest();
+  const auto wait = std::chrono::milliseconds(2 * protocol::kRequestWaitMs + kReplyMarginMs);
+  const auto result = WaitUntil([this] { return replies_[protocol::kCodeImage] > 0; }, wait);
+  if (result == WaitResult::kInterrupted) {
+    console_.Message("stopped");
+    return kExitFailed;
+  }
+  if (result != WaitResult::kDone) {
+    const COrvaneSock* link = proxy_.NetworkLink();
+    if (link != nullptr && link->ConnectionNumber() >= 10 && !link->IsAccepted())
+      console_.Message("the controller at " + host + " refused the connection");
+    else
+      console_.Message("no controller answered at " + host);
+    return kExitFailed;
+  }
+  proxy_.SetConnected(1);
+  return kExitOk;
+}
+
+int Session::Search() {
+  const Inventory inventory = TakeInventory(InventoryOptions{}, false);
+  if (inventory.ports.empty()) {
+    console_.Message("no serial port to search (orvane ports lists them; ORVANE_SERIAL_PORTS limits them)");
+    return kExitFailed;
+  }
+  ProbeOptions options;
+  options.interrupt_fd = InterruptFd();
+  const auto results = ProbePorts(inventory.ports, options);
+  const ProbeResult* found = nullptr;
+  for (const ProbeResult& result : results) {
+    if (result.outcome == ProbeOutcome::kInterrupted) {
+      console_.Message("stopped");
+      return kExitFailed;
+    }
+    if (result.outcome == ProbeOutcome::kAnswered && found == nullptr) found = &result;
+  }
+  if (found == nullptr) {
+    console_.Message("no controller answered on any serial port (orvane ports --probe says why)");
+    return kExitFailed;
+  }
+  for (const ProbeResult& result : results)
+    if (result.outcome == ProbeOutcome::kAnswered && &result != found)
+      console_.Message("another controller answered on " + result.device + "; using " + found->device +
+                       " (choose one with --port)");
+  return OpenSerial(found->device, found->number, true);
+}
+
+int Session::Connect(const ConnectOptions& options) {
+  if (!options.host.empty()) return OpenNetwork(options.host);
+  if (!options.port.empty()) {
+    std::string device;
+    int number = 0;
+    if (const int status = ResolvePort(options.port, device, number); status != kExitOk) return status;
+    return OpenSerial(device, number, true);
+  }
+  return Search();
+}
+
+int Session::OpenSerialOnly(const std::string& port) {
+  std::string device;
+  int number = 0;
+  if (const int status = ResolvePort(port, device, number); status != kExitOk) return status;
+  return OpenSerial(device, number, false);
+}
+
+}  // namespace cli

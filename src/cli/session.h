@@ -1,0 +1,89 @@
+#pragma once
+// The tool's connection to one controller, on the same proxy and links as the window:
+// a serial device, a network host, or the first port that answers a search. Every
+// operation waits on the event loop for its reply, its wait or the user's Ctrl-C.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "cli/console.h"
+#include "platform/message_target.h"
+#include "protocol/frame.h"
+#include "proxy/COrvaneProc.h"
+#include "serial/serial_port.h"
+
+namespace cli {
+
+struct ConnectOptions {
+  std::string port;  // a device path or a port number as `orvane ports` shows it
+  std::string host;  // host[:port], as the window's ip= option
+};
+
+enum class Ack { kAcknowledged, kNoAnswer, kInterrupted, kNotSent };
+
+class Session {
+ public:
+  explicit Session(Console& console);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Connects and reads the controller's image; an exit status (kExitOk when connected).
+  // Failures are told on the console.
+  int Connect(const ConnectOptions& options);
+  // Only opens the serial device, reading nothing (a controller left in its boot loader).
+  int OpenSerialOnly(const std::string& port);
+
+  // Reads the image and the info block again.
+  Ack ReadAll();
+  // Writes `count` image bytes from `offset` (inside one block) and waits for the
+  // acknowledgement.
+  Ack WriteRun(int offset, int count);
+  // A block write of `n` bytes at a controller address with its wait.
+  Ack WriteBytes(std::uint16_t address, const std::uint8_t* data, std::size_t n, int wait_ms);
+  Ack RunCommand(std::uint8_t selector);
+  Ack FactoryReset();
+
+  COrvaneProc& Proxy() { return proxy_; }
+  const protocol::ControllerMemory& Memory() { return proxy_.Memory(); }
+  const std::string& Where() const { return where_; }
+  bool IsSerial() const { return proxy_.SerialLink() != nullptr; }
+  // The serial port, for the boot loader exchange; null over the network.
+  CSerialPort* SerialPort();
+  bool PortLost() const { return lost_; }
+
+  // Bytes the serial port received, taken by the firmware upload instead of the parser
+  // while set.
+  void DivertSerialBytes(std::function<void(const std::uint8_t*, std::size_t)> sink);
+
+  // Sees every reply code (timeout false) and every reported time-out (timeout true),
+  // for work that follows the exchange itself, such as a restore.
+  void SetReplyObserver(std::function<void(int code, bool timeout)> observer) { observer_ = std::move(observer); }
+
+  void Close();
+
+ private:
+  platform::LResult OnMessage(platform::MessageId message, platform::WParam w, platform::LParam l);
+  Ack SendAndAwait(const protocol::Request& request);
+  int ResolvePort(const std::string& text, std::string& device, int& number);
+  int OpenSerial(const std::string& device, int number, bool read);
+  int OpenNetwork(const std::string& host);
+  int Search();
+
+  Console& console_;
+  COrvaneProc proxy_;
+  std::unique_ptr<platform::MessageTarget> target_;
+  std::string where_;
+  int replies_[256] = {};
+  int timeouts_[256] = {};
+  bool lost_ = false;
+  std::function<void(const std::uint8_t*, std::size_t)> divert_;
+  std::function<void(int, bool)> observer_;
+};
+
+// Waits this much longer than a request's own wait before giving up on it: the network
+// link reports no time-outs, and a serial time-out arrives just after the wait.
+inline constexpr int kReplyMarginMs = 1500;
+
+}  // namespace cli
