@@ -376,6 +376,7 @@ TEST_F(MainFormTest, NetworkHostIsListedOnceConnectsDisconnectsAndEndsOnFactoryR
   ASSERT_TRUE(WaitUntil(Connected));
 
   // The controller's acknowledgement of a factory reset ends the network connection too.
+  ui::ScopedMessageBoxHandler yes([](const ui::MessageBoxRequest&) { return ui::IDYES; });
   Click(IDC_BUTTON_FACTORYRESET);
   ASSERT_TRUE(WaitUntil([] { return !Connected(); }, 3s));
   EXPECT_EQ(TheOrvaneProc().NetworkLink(), nullptr);
@@ -383,11 +384,11 @@ TEST_F(MainFormTest, NetworkHostIsListedOnceConnectsDisconnectsAndEndsOnFactoryR
   EXPECT_TRUE(form.IsEnabled(IDC_COMBO_CONNECTION));
 }
 
-TEST_F(MainFormTest, FailedNetworkConnectShowsNothingAndTheNextPressClearsIt) {
+TEST_F(MainFormTest, FailedNetworkConnectIsToldAndTheNextPressClearsIt) {
   CMainForm& form = MakeForm();
   form.SetText(IDC_COMBO_CONNECTION, QStringLiteral("127.0.0.1:99999"));  // no such port
   Click(IDC_BUTTON_CONNECT);
-  EXPECT_TRUE(Status().isEmpty());
+  EXPECT_TRUE(Status().contains(QStringLiteral("127.0.0.1:99999"))) << Status().toStdString();
   EXPECT_TRUE(form.IsEnabled(IDC_COMBO_CONNECTION));
   EXPECT_NE(TheOrvaneProc().NetworkLink(), nullptr);  // stays until the next press
   Click(IDC_BUTTON_CONNECT);
