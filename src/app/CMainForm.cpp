@@ -397,15 +397,19 @@ void CMainForm::OnPortLost(int port) {
   // A port lost while the search tries it times out like any silent port.
   if (serial == nullptr || !proxy.IsConnected() || serial->PortNumber() != port) return;
   const QString device = DevicePathOf(port);
+  EndLostConnection(QString::fromStdString(
+      platform::CurrentLanguage().GetFormattedText("IDS_SERIAL_LOST", {device.toStdString()})));
+}
+
+void CMainForm::EndLostConnection(const QString& why) {
   target_.KillTimer(kFactoryResetTimerId);
   reset_sent_over_serial_ = false;
   factory_reset_pending_ = 0;
   Enable(IDC_COMBO_CONNECTION, true);
-  proxy.Reset();
+  TheOrvaneProc().Reset();
   EnableStep();
   // Stays until the next connection attempt, so the user sees why the pages went grey.
-  SetStatus(QString::fromStdString(
-      platform::CurrentLanguage().GetFormattedText("IDS_SERIAL_LOST", {device.toStdString()})));
+  SetStatus(why);
 }
 
 void CMainForm::OnPortDenied(int port) {
@@ -437,15 +441,7 @@ bool CMainForm::OnLinkNotice(platform::MessageId message, platform::WParam w) {
     if (network != nullptr && !proxy.IsConnected()) SetStatus(app::NoAnswerText(network->Address()));
   } else if (message == COrvaneSock::LinkLostMessage()) {
     if (network == nullptr) return true;
-    const std::string address = network->Address();
-    target_.KillTimer(kFactoryResetTimerId);
-    reset_sent_over_serial_ = false;
-    factory_reset_pending_ = 0;
-    Enable(IDC_COMBO_CONNECTION, true);
-    proxy.Reset();
-    EnableStep();
-    // Stays until the next connection attempt, as for a lost serial device.
-    SetStatus(app::NetworkLostText(address));
+    EndLostConnection(app::NetworkLostText(network->Address()));
   } else {
     return false;
   }

@@ -78,6 +78,8 @@ class CMainForm : public ui::TemplateDialog {
   void OnConnection();
   void EnableStep();
   void OnPortLost(int port);
+  // Resets a connection whose controller is gone and says why on the status line.
+  void EndLostConnection(const QString& why);
   void OnPortDenied(int port);
   // Unsaved settings and the network link's notices; false for any other message.
   bool OnLinkNotice(platform::MessageId message, platform::WParam w);
