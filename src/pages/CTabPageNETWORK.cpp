@@ -297,15 +297,19 @@ void CTabPageNETWORK::ApplyNetwork() {
 
 bool CTabPageNETWORK::FitsField(const QByteArray& utf8, int label, int field_size) {
   if (utf8.size() < field_size) return true;
+  RefuseField("IDS_NETMSG_FIELD_TOO_LONG", label, field_size - 1);
+  return false;
+}
+
+void CTabPageNETWORK::RefuseField(const char* key, int label, int limit) {
   // The label names the field, without its colon.
   QString name = GetText(label).trimmed();
   while (name.endsWith(u':')) name.chop(1);
-  const std::string text = platform::CurrentLanguage().GetFormattedText(
-      "IDS_NETMSG_FIELD_TOO_LONG", {name.trimmed().toStdString(), std::int64_t{field_size - 1}});
+  const std::string text =
+      platform::CurrentLanguage().GetFormattedText(key, {name.trimmed().toStdString(), std::int64_t{limit}});
   const auto [message, caption] = platform::SplitMessageAndCaption(text);
   ui::MessageBox(this, QString::fromStdString(message), QString::fromStdString(caption),
                  ui::MB_OK | ui::MB_ICONWARNING);
-  return false;
 }
 
 void CTabPageNETWORK::ApplyWeb() {
@@ -315,6 +319,10 @@ void CTabPageNETWORK::ApplyWeb() {
   const QByteArray path = GetText(IDC_WEBMAN_EDIT_URL).toUtf8();
   const QByteArray index = GetText(IDC_WEBMAN_EDIT_INDEX).toUtf8();
   // Checked before anything is stored: a refused text leaves the image as it was.
+  if (!server.port_in_range) {
+    RefuseField("IDS_NETMSG_PORT_RANGE", IDC_WEBMAN_STATIC_HOST, 0xFFFF);
+    return;
+  }
   if (!FitsField(host, IDC_WEBMAN_STATIC_HOST, protocol::kMonitorHostSize) ||
       !FitsField(path, IDC_WEBMAN_STATIC_URL, protocol::kMonitorPathSize) ||
       !FitsField(index, IDC_WEBMAN_STATIC_INDEX, protocol::kUniqueIndexSize)) {

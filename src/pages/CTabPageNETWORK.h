@@ -61,6 +61,8 @@ class CTabPageNETWORK : public ui::TemplateDialog {
   bool ConfirmFixedAddress();
   // A text that does not fit its image field is refused with a message naming the field.
   bool FitsField(const QByteArray& utf8, int label, int field_size);
+  // A message box naming the field by its label; `key` formats the name and `limit`.
+  void RefuseField(const char* key, int label, int limit);
 
   QPixmap green_;
   QPixmap grey_;

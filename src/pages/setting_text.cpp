@@ -35,7 +35,8 @@ HostAndPort SplitHostAndPort(std::string_view text) {
   const std::size_t colon = text.rfind(':');
   if (colon == std::string_view::npos) return {std::string(text), kDefaultMonitorPort};
   const int port = LeadingInteger(text.substr(colon + 1));
-  return {std::string(text.substr(0, colon)), static_cast<std::uint16_t>(port & 0xFFFF)};
+  return {std::string(text.substr(0, colon)), static_cast<std::uint16_t>(port & 0xFFFF),
+          port >= 0 && port <= 0xFFFF};
 }
 
 bool IsContiguousMask(const Ipv4Bytes& mask) {

@@ -20,13 +20,14 @@ std::uint8_t MacByteFromText(std::string_view text);
 struct HostAndPort {
   std::string host;
   std::uint16_t port;
+  bool port_in_range = true;  // false: the digits name no port (above 65535)
 };
 
 inline constexpr std::uint16_t kDefaultMonitorPort = 80;
 
 // Without a colon the whole text is the host and the port is 80. Otherwise the text is cut
-// at the last colon and the port is the leading integer after it (low 16 bits, no digits
-// give 0).
+// at the last colon and the port is the leading integer after it (no digits give 0). A
+// number above 65535 is out of range: its low 16 bits would name another port.
 HostAndPort SplitHostAndPort(std::string_view text);
 
 using Ipv4Bytes = std::array<std::uint8_t, 4>;

@@ -238,6 +238,14 @@ TEST_F(NetworkPageTest, ApplyingTheWebHalfSplitsHostAndPort) {
     Click(page, IDC_WEBMAN_BUTTON_CANCEL);
     EXPECT_EQ(page.GetText(IDC_WEBMAN_EDIT_HOST), QString::fromLatin1(c.shown)) << c.typed;
   }
+  // A port above 65535 would be stored as its low 16 bits, another port: refused by name.
+  asked_.clear();
+  writes_.clear();
+  TypeInto(page.EditControl(IDC_WEBMAN_EDIT_HOST), QStringLiteral("10.0.0.5:70000"));
+  Click(page, IDC_WEBMAN_BUTTON_OK);
+  EXPECT_TRUE(writes_.empty());
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_TRUE(asked_[0].text.contains(QStringLiteral("65535"))) << asked_[0].text.toStdString();
 }
 
 // UTF-8 can need three bytes a character: a text is stored only when it fits its field

@@ -35,19 +35,23 @@ TEST(SettingText, HostAndPortSplitAtTheLastColon) {
     const char* text;
     const char* host;
     int port;
+    bool in_range = true;
   } cases[] = {
       {"10.0.0.5:8080", "10.0.0.5", 8080},
       {"10.0.0.5:", "10.0.0.5", 0},  // a colon without digits
       {"10.0.0.5", "10.0.0.5", 80},
       {"monitor.local:81x", "monitor.local", 81},
       {"a:b:9000", "a:b", 9000},
-      {"host:70000", "host", 70000 & 0xFFFF},
+      {"host:65535", "host", 65535},
+      {"host:70000", "host", 70000 & 0xFFFF, false},
+      {"host:-1", "host", 0xFFFF, false},
       {"", "", 80},
   };
   for (const auto& c : cases) {
     const pages::HostAndPort split = pages::SplitHostAndPort(c.text);
     EXPECT_EQ(split.host, c.host) << c.text;
     EXPECT_EQ(split.port, c.port) << c.text;
+    EXPECT_EQ(split.port_in_range, c.in_range) << c.text;
   }
 }
 
