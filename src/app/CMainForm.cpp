@@ -68,7 +68,6 @@ CMainForm::CMainForm(std::filesystem::path module_folder, QWidget* parent)
   tabs_->setObjectName(QStringLiteral("tabs"));
   basic_ = new CTabPageDEF;
   projector_ = new CTabPagePROJ;
-  connect(projector_, &CTabPagePROJ::StatusNote, this, [this](const QString& note) { SetStatus(note); });
   network_ = new CTabPageNETWORK;
   ext485_ = new CTabPageEXT485;
   update_ = new CTabPageUPDATE;
@@ -77,23 +76,7 @@ CMainForm::CMainForm(std::filesystem::path module_folder, QWidget* parent)
     tabs_->addTab(page, QString());
   }
   tabs_->setGeometry(Control(IDC_TAB_PLACEHOLDER)->geometry());
-  // While the update page uploads, the form's own controls are out of the user's reach.
-  connect(update_, &CTabPageUPDATE::UploadModeChanged, this, [this](bool on) {
-    for (int id : {IDC_BUTTON_CONNECT, IDC_BUTTON_FACTORYRESET, IDC_COMBO_LANGUAGE}) Enable(id, !on);
-    tabs_->tabBar()->setEnabled(!on);
-  });
-  connect(update_, &CTabPageUPDATE::DisconnectRequested, this,
-          [this] { OnCommand(IDC_BUTTON_CONNECT, ui::BN_CLICKED); });
-  connect(update_, &CTabPageUPDATE::StatusText, this, [this](const QString& text) { SetStatus(text); });
-  // An upload replaces the firmware that holds the configuration: keep a copy first.
-  update_->SetBeforeUploadHook([this] {
-    COrvaneProc& proxy = TheOrvaneProc();
-    if (!proxy.IsConnected()) return true;
-    const config::BackupDecision backup = config::BackupBeforeErasing(this, proxy.Memory());
-    SetStatus(backup.status);
-    return backup.go_on;
-  });
-  connect(network_, &CTabPageNETWORK::StatusNotice, this, [this](const QString& text) { SetStatus(text); });
+  ConnectPages();
 
   transfer_ = std::make_unique<ConfigurationTransfer>(
       this, TheOrvaneProc(),
@@ -126,6 +109,28 @@ CMainForm::CMainForm(std::filesystem::path module_folder, QWidget* parent)
 }
 
 CMainForm::~CMainForm() { TheOrvaneProc().Reset(); }
+
+// What the pages tell the form: notes for the status line, and the upload's hold on it.
+void CMainForm::ConnectPages() {
+  connect(projector_, &CTabPagePROJ::StatusNote, this, [this](const QString& note) { SetStatus(note); });
+  connect(network_, &CTabPageNETWORK::StatusNotice, this, [this](const QString& text) { SetStatus(text); });
+  // While the update page uploads, the form's own controls are out of the user's reach.
+  connect(update_, &CTabPageUPDATE::UploadModeChanged, this, [this](bool on) {
+    for (int id : {IDC_BUTTON_CONNECT, IDC_BUTTON_FACTORYRESET, IDC_COMBO_LANGUAGE}) Enable(id, !on);
+    tabs_->tabBar()->setEnabled(!on);
+  });
+  connect(update_, &CTabPageUPDATE::DisconnectRequested, this,
+          [this] { OnCommand(IDC_BUTTON_CONNECT, ui::BN_CLICKED); });
+  connect(update_, &CTabPageUPDATE::StatusText, this, [this](const QString& text) { SetStatus(text); });
+  // An upload replaces the firmware that holds the configuration: keep a copy first.
+  update_->SetBeforeUploadHook([this] {
+    COrvaneProc& proxy = TheOrvaneProc();
+    if (!proxy.IsConnected()) return true;
+    const config::BackupDecision backup = config::BackupBeforeErasing(this, proxy.Memory());
+    SetStatus(backup.status);
+    return backup.go_on;
+  });
+}
 
 QString CMainForm::StatusText() const { return GetText(IDC_STATUS_TEXT); }
 

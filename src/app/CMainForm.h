@@ -77,6 +77,7 @@ class CMainForm : public ui::TemplateDialog {
   void SetBusy(bool busy);
   void OnConnection();
   void EnableStep();
+  void ConnectPages();
   void OnPortLost(int port);
   // Resets a connection whose controller is gone and says why on the status line.
   void EndLostConnection(const QString& why);
