@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -504,13 +505,23 @@ TEST_F(PeerLinkTest, StatusDataResetsTheStatusClock) {
   Link().SendConnectionRequest();
   ASSERT_TRUE(Next(network::kConnectionRequest));
   Answer(ConnectionMessage(3));
-  // Accepted: the read-all and the first status request go out; answer both.
-  ASSERT_TRUE(Next(network::kDmaRequest));
-  Answer(Dma({}));
-  ASSERT_TRUE(Next(network::kStatusRequest));
-  Answer(Envelope(network::DEF_ORVANE_TCPMSG_STATDATA, kStatusBytes));
-  ASSERT_TRUE(Next(network::kKeepAliveRequest));
-  Answer(Envelope(network::DEF_KELDOR_TCPMSG_KEEPALIVE, {3}));
+  // Accepted: the read-all, the first status request and a keep-alive go out, in an order
+  // the link's threads decide; answer each.
+  std::set<std::uint8_t> pending{network::kDmaRequest, network::kStatusRequest, network::kKeepAliveRequest};
+  const auto accepted_by = std::chrono::steady_clock::now() + 3s;
+  while (!pending.empty()) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(accepted_by - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    const auto got = peer_.Receive(left);
+    if (!got) break;
+    link_address_ = got->from;
+    if (got->bytes.size() < 2 || pending.erase(got->bytes[1]) == 0) continue;
+    if (got->bytes[1] == network::kDmaRequest) Answer(Dma({}));
+    if (got->bytes[1] == network::kStatusRequest) Answer(Envelope(network::DEF_ORVANE_TCPMSG_STATDATA, kStatusBytes));
+    if (got->bytes[1] == network::kKeepAliveRequest) Answer(Envelope(network::DEF_KELDOR_TCPMSG_KEEPALIVE, {3}));
+  }
+  ASSERT_TRUE(pending.empty()) << pending.size() << " requests did not go out";
 
   // Status data that comes on its own every 300 ms keeps the next request away.
   const auto until = std::chrono::steady_clock::now() + 1800ms;
