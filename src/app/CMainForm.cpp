@@ -284,6 +284,8 @@ void CMainForm::ConnectToHost(const QString& host) {
 void CMainForm::StartSearch() {
   COrvaneComm* serial = TheOrvaneProc().SerialLink();
   if (serial == nullptr) return;
+  // The search's message stays; an earlier message's clearing must not take it away.
+  target_.KillTimer(kStatusTimerId);
   SetStatus(Text("IDS_MSG_SEARCH"));
   serial->SearchPort(true);
 }

@@ -208,7 +208,9 @@ TEST_F(MainFormTest, FactoryResetWhileConnectedDisconnectsAndSearchesAgainAfterF
   // The restarted controller is found again with its factory settings.
   ASSERT_TRUE(WaitUntil([] { return TheOrvaneProc().SerialLink() != nullptr; }, 6s));
   EXPECT_GE(Clock::now() - pressed, 3700ms);  // 4 s, less a coarse timer's 5%
-  EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_SEARCH"));
+  // On an idle machine the simulator can answer before the test looks: then the
+  // connection has already replaced the search message.
+  EXPECT_TRUE(Connected() || Status() == FileText("Korean", "IDS_MSG_SEARCH")) << Status().toStdString();
   ASSERT_TRUE(WaitUntil(Connected, 3s));
   EXPECT_TRUE(form.BasicPage()->GetCheck(2103));
 }
