@@ -158,7 +158,11 @@ TEST_F(CliTest, OfflineEditingOfASavedFile) {
   const Result get = Orvane({"get", "--file", Path("a.json"), "projector.name", "motor.on.screen.time"});
   ASSERT_EQ(get.status, 0) << get.err;
   EXPECT_EQ(get.out, "Offline\n9\n");
-  ASSERT_EQ(Orvane({"backup", Path("b.json")}).status, 1);  // no controller now
+  // No controller now. The stopped simulator's pty number may already serve another
+  // test's simulator, so the search is pointed at a device that does not exist.
+  RunOptions gone = Env();
+  gone.env["ORVANE_SERIAL_PORTS"] = Path("no-such-tty");
+  ASSERT_EQ(RunOrvane({"backup", Path("b.json")}, gone).status, 1);
 
   Write("p.json", R"({"format":"orvane-configuration","version":1,"settings":{"projector.name":"X"}})");
   const Result diff = Orvane({"diff", Path("a.json"), Path("p.json"), "--json"});
