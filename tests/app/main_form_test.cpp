@@ -2,9 +2,7 @@
 // disconnecting over a pseudo-terminal and UDP, factory reset, and the serial port
 // situations that only Linux users meet.
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -31,6 +29,7 @@
 #include "serial/COrvaneComm.h"
 #include "serial/pty_pair.h"
 #include "sim/simulator.h"
+#include "support/broken_files.h"
 #include "support/qt_wait.h"
 #include "ui/combo_box.h"
 #include "ui/message_box.h"
@@ -294,28 +293,6 @@ TEST_F(MainFormTest, MacAddressEndingInTwoZerosIsCompletedAndWrittenAtOnce) {
 
 // ---- The serial port on Linux -------------------------------------------------------
 
-// Root opens anything; to be refused like an ordinary user, this thread gives up the
-// capabilities that override file permissions while the object lives.
-class WithoutFileOverride {
- public:
-  WithoutFileOverride() {
-    header_.version = _LINUX_CAPABILITY_VERSION_3;
-    if (syscall(SYS_capget, &header_, saved_) != 0) return;
-    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-    active_ = syscall(SYS_capset, &header_, lowered) == 0;
-  }
-  ~WithoutFileOverride() {
-    if (active_) syscall(SYS_capset, &header_, saved_);
-  }
-  bool active() const { return active_ || geteuid() != 0; }
-
- private:
-  __user_cap_header_struct header_{};
-  __user_cap_data_struct saved_[2]{};
-  bool active_ = false;
-};
-
 TEST_F(MainFormTest, PortRefusedForPermissionIsToldAndTheSearchGoesOn) {
   const QString refused = home_.filePath("ttyREFUSED");
   {
@@ -323,7 +300,7 @@ TEST_F(MainFormTest, PortRefusedForPermissionIsToldAndTheSearchGoesOn) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
   ASSERT_EQ(::chmod(refused.toUtf8().constData(), 0), 0);
-  WithoutFileOverride ordinary_user;
+  testing_support::WithoutFileOverride ordinary_user;
   if (!ordinary_user.active()) GTEST_SKIP() << "cannot drop the file-permission override";
 
   CMainForm& form = MakeForm();
