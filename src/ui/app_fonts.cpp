@@ -1,22 +1,18 @@
 #include "ui/app_fonts.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include "ui/dialog_units.h"
-
-// Outside the namespace: the macro declares the resource's init function at this scope.
-static void InitFontResource() { Q_INIT_RESOURCE(orvane_fonts); }
+#include "ui/embedded_font_data.h"
 
 namespace ui {
 namespace {
 
-QString RegisterFromResource(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  const int id = QFontDatabase::addApplicationFontFromData(file.readAll());
+QString RegisterFromMemory(std::string_view data) {
+  const QByteArray bytes = QByteArray::fromRawData(data.data(), static_cast<qsizetype>(data.size()));
+  const int id = QFontDatabase::addApplicationFontFromData(bytes);
   if (id < 0) return {};
   const QStringList families = QFontDatabase::applicationFontFamilies(id);
   return families.isEmpty() ? QString() : families.first();
@@ -31,9 +27,8 @@ int ScreenDpiY() {
 
 QString RegisterEmbeddedFonts() {
   static const QString family = [] {
-    InitFontResource();
-    const QString regular = RegisterFromResource(QStringLiteral(":/orvane/fonts/NanumGothicCoding.ttf"));
-    RegisterFromResource(QStringLiteral(":/orvane/fonts/NanumGothicCodingBold.ttf"));
+    const QString regular = RegisterFromMemory(EmbeddedRegularFont());
+    RegisterFromMemory(EmbeddedBoldFont());
     const QString korean = QString::fromUtf8(kDialogFaceName);
     if (!regular.isEmpty() && regular != korean) QFont::insertSubstitution(korean, regular);
     return regular;
