@@ -1,10 +1,11 @@
 #include "platform/ini_file.h"
 
+#include "platform/atomic_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 
@@ -135,26 +136,6 @@ std::string Utf8ToUtf16(std::string_view text, bool little_endian) {
     }
   }
   return out;
-}
-
-// Where a save writes the bytes: through a symbolic link to the file it names.
-std::filesystem::path SaveTarget(const std::filesystem::path& file) {
-  std::error_code ec;
-  if (!std::filesystem::is_symlink(file, ec)) return file;
-  auto target = std::filesystem::canonical(file, ec);
-  return ec ? file : target;
-}
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 }  // namespace
@@ -314,41 +295,8 @@ std::optional<IniFile> IniFile::Load(const std::filesystem::path& file, std::err
 }
 
 bool IniFile::Save(const std::filesystem::path& file, std::error_code& error) const {
-  static std::atomic<unsigned> counter{0};
-  error.clear();
-  const std::filesystem::path target = SaveTarget(file);
-  const std::string data = Serialize();
-
-  struct stat old_info {};
-  const bool had_file = ::stat(target.c_str(), &old_info) == 0;
-
-  std::filesystem::path temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = target;
-    temp += ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
-    // 0666 lets the umask decide, as for any new file of the user's.
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    error.assign(errno, std::generic_category());
-    return false;
-  }
-  bool ok = WriteAll(fd, data);
-  if (ok && had_file) ok = ::fchmod(fd, old_info.st_mode & 07777) == 0;
-  if (ok) ok = ::fsync(fd) == 0;
-  if (!ok) error.assign(errno, std::generic_category());
-  if (::close(fd) != 0 && ok) {
-    error.assign(errno, std::generic_category());
-    ok = false;
-  }
-  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-    error.assign(errno, std::generic_category());
-    ok = false;
-  }
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  error = WriteFileAtomically(file, Serialize());
+  return !error;
 }
 
 std::size_t IniFile::FindSection(std::string_view section) const {
