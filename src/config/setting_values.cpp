@@ -230,6 +230,8 @@ bool StoreMac(const Setting& s, Image& image, std::string_view text, std::string
 bool StoreText(const Setting& s, Image& image, std::string_view text, std::string* error) {
   if (!DecodeUtf8(text)) return Fail(error, "the text is not valid UTF-8");
   if (text.find('\0') != std::string_view::npos) return Fail(error, "the text holds a zero character");
+  if (platform::HasControlCharacter(text))
+    return Fail(error, "the text holds a control character (a line break, a tab or the like)");
   const auto limit = static_cast<std::size_t>(s.size - 1);
   if (text.size() > limit)
     return Fail(error, "the text is " + std::to_string(text.size()) + " bytes long; at most " +
@@ -294,6 +296,8 @@ bool StoreChars(const Setting& s, Image& image, std::string_view text, std::stri
   if (decoded->size() > static_cast<std::size_t>(s.size))
     return Fail(error, "at most " + std::to_string(s.size) + " characters, not \"" + std::string(text) + "\"");
   for (char32_t cp : *decoded) {
+    if ((cp > 0 && cp < 0x20) || cp == 0x7F)
+      return Fail(error, "the text holds a control character (a line break, a tab or the like)");
     if (cp == 0 || cp > 0xFF) return Fail(error, "only single-byte characters fit, not \"" + std::string(text) + "\"");
   }
   for (int i = 0; i < s.size; ++i) {
@@ -301,6 +305,15 @@ bool StoreChars(const Setting& s, Image& image, std::string_view text, std::stri
         static_cast<std::size_t>(i) < decoded->size() ? static_cast<std::uint8_t>((*decoded)[i]) : std::uint8_t{0};
   }
   return true;
+}
+
+// A stored control character is shown as '?', byte for byte as malformed UTF-8 is: shown
+// texts are printed one a line, and a line break in one would forge the next. The shown
+// text, given back unchanged, keeps the stored bytes.
+std::string WithoutControlCharacters(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return text;
 }
 
 }  // namespace
@@ -355,7 +368,7 @@ std::string ValueText(const Setting& s, const Image& image) {
     }
     case Kind::kText:
       // The last byte of the field is the terminator's, whatever it holds.
-      return SanitizeUtf8(platform::ReadTextField(p, static_cast<std::size_t>(s.size - 1)));
+      return WithoutControlCharacters(SanitizeUtf8(platform::ReadTextField(p, static_cast<std::size_t>(s.size - 1))));
     case Kind::kChoice: {
       const unsigned v = FieldValue(s, image);
       for (const Choice& c : s.choices) {
@@ -375,7 +388,7 @@ std::string ValueText(const Setting& s, const Image& image) {
     case Kind::kChars: {
       std::string text;
       for (int i = 0; i < s.size && p[i] != 0; ++i) AppendUtf8(text, p[i]);
-      return text;
+      return WithoutControlCharacters(std::move(text));
     }
   }
   return {};

@@ -129,7 +129,11 @@ std::string ProjectorNameFromPath(std::string_view path) {
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   const std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos) name = name.substr(0, dot);
-  return std::string(platform::FitUtf8(name, p::kProjectorNameSize));
+  // A file name may hold control characters; a stored text may not.
+  std::string text(name);
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+  return std::string(platform::FitUtf8(text, p::kProjectorNameSize));
 }
 
 std::error_code make_error_code(ProtocolFileError error) {

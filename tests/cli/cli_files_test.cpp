@@ -147,6 +147,22 @@ TEST_F(CliFilesTest, FifosAndDevicesNeverHang) {
   EXPECT_NE(device.err.find("/dev/zero: cannot be read (not a regular file)"), std::string::npos) << device.err;
 }
 
+// Control characters are refused by name, so `orvane read` never prints a forged line.
+TEST_F(CliFilesTest, TextSettingsRefuseControlCharacters) {
+  const Result run = Orvane({"set", "web.host=evil\nweb.enabled=false"});
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_NE(run.err.find("web.host: the text holds a control character"), std::string::npos) << run.err;
+  EXPECT_EQ(sim_.GetStats().Count(sim::Request::kBlockWrite), 0);
+  const Result read = Orvane({"read"});
+  EXPECT_EQ(read.out.find("evil"), std::string::npos);
+
+  // Nor does a configuration file bring one in.
+  Write("p.json", R"({"format":"orvane-configuration","version":1,"settings":{"projector.name":"a\u0009b"}})");
+  const Result restore = Orvane({"restore", Path("p.json")});
+  EXPECT_EQ(restore.status, 3) << restore.err;
+  EXPECT_NE(restore.err.find("projector.name: the text holds a control character"), std::string::npos) << restore.err;
+}
+
 // A broken file is named once in its message, not once by each layer.
 TEST_F(CliFilesTest, MessagesNameTheFileOnce) {
   Write("trunc.json", R"({"format": "orvane-configuration", )");
