@@ -1,7 +1,5 @@
 #include "platform/ini_file.h"
 
-#include "platform/atomic_file.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,12 +7,15 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/atomic_file.h"
+#include "platform/utf8.h"
+
 namespace platform {
 
 namespace {
 
 constexpr std::string_view kBlanks = " \t";
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kReplacement = kReplacementCharacter;
 
 std::string_view Trim(std::string_view s) {
   const auto first = s.find_first_not_of(kBlanks);
@@ -47,24 +48,6 @@ bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::s
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 std::string Utf16ToUtf8(std::string_view bytes, bool little_endian) {
   std::string out;
   out.reserve(bytes.size());
@@ -87,33 +70,6 @@ std::string Utf16ToUtf8(std::string_view bytes, bool little_endian) {
     }
   }
   return out;
-}
-
-// Decodes one UTF-8 character at `i`, advancing `i`; a malformed byte gives U+FFFD.
-char32_t NextUtf8(std::string_view s, std::size_t& i) {
-  const auto b0 = static_cast<unsigned char>(s[i++]);
-  if (b0 < 0x80) return b0;
-  int extra = 0;
-  char32_t c = 0;
-  char32_t min = 0;
-  if ((b0 & 0xE0) == 0xC0) {
-    extra = 1, c = b0 & 0x1F, min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    extra = 2, c = b0 & 0x0F, min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    extra = 3, c = b0 & 0x07, min = 0x10000;
-  } else {
-    return kReplacement;
-  }
-  if (i + static_cast<std::size_t>(extra) > s.size()) return kReplacement;
-  for (int k = 0; k < extra; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-    if ((b & 0xC0) != 0x80) return kReplacement;
-    c = (c << 6) | (b & 0x3F);
-  }
-  i += static_cast<std::size_t>(extra);
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kReplacement;
-  return c;
 }
 
 std::string Utf8ToUtf16(std::string_view text, bool little_endian) {
@@ -214,19 +170,6 @@ std::string IniFile::Serialize() const {
 }
 
 namespace {
-
-bool IsValidUtf8(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    const std::size_t start = i;
-    // U+FFFD written out in the file is text too.
-    if (NextUtf8(bytes, i) == kReplacement && bytes.substr(start, 3) != "\xEF\xBF\xBD") return false;
-  }
-  return true;
-}
 
 bool PassesCheck(std::string_view bytes, IniFile::TextCheck check) {
   if (check == IniFile::TextCheck::kNone) return true;
