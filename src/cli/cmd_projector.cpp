@@ -34,15 +34,15 @@ int Import(Context& context, const std::string& path) {
                     "orvane set projector.control=RS232 first to use RS-232 commands");
     return kExitFailed;
   }
-  const std::optional<projector::ImportResult> imported =
+  const projector::ImportResult imported =
       projector::ImportProtocolContents(image, projector::EditorStateFromImage(image), *contents, path);
   // The image takes the new values at once, as the page's does; then each write in turn.
-  std::memcpy(image, imported->image.data(), imported->image.size());
+  std::memcpy(image, imported.image.data(), imported.image.size());
   int sent = 0;
-  for (const projector::BlockWrite& write : imported->writes) {
+  for (const projector::BlockWrite& write : imported.writes) {
     const Ack ack = session.WriteBytes(write.address, write.data.data(), write.data.size(), write.wait_ms);
     if (const int status = ReportAck(console, ack, "projector import"); status != kExitOk) {
-      console.Message("projector import: " + std::to_string(sent) + " of " + std::to_string(imported->writes.size()) +
+      console.Message("projector import: " + std::to_string(sent) + " of " + std::to_string(imported.writes.size()) +
                       " writes done");
       return status;
     }
@@ -53,19 +53,19 @@ int Import(Context& context, const std::string& path) {
     return kExitFailed;
   }
   int differing = 0;
-  for (const projector::BlockWrite& write : imported->writes)
+  for (const projector::BlockWrite& write : imported.writes)
     if (std::memcmp(session.Memory().image + write.offset, write.data.data(), write.data.size()) != 0) ++differing;
   if (console.Json())
     console.Document(QJsonObject{{"file", QString::fromStdString(path)},
-                                 {"name", QString::fromStdString(imported->name)},
-                                 {"writes", static_cast<int>(imported->writes.size())},
+                                 {"name", QString::fromStdString(imported.name)},
+                                 {"writes", static_cast<int>(imported.writes.size())},
                                  {"not_verified", differing}});
   if (differing != 0) {
     console.Message("projector import: " + std::to_string(differing) + " of the writes read back otherwise");
     return kExitMismatch;
   }
   if (!console.Json())
-    console.Line("projector \"" + imported->name + "\": " + std::to_string(sent) +
+    console.Line("projector \"" + imported.name + "\": " + std::to_string(sent) +
                  " writes acknowledged and verified by read-back");
   return kExitOk;
 }

@@ -1,6 +1,9 @@
 // orvane and the files it reads and writes: a full disk, standard output that can't be
 // written, backups proven before anything is erased, "-", FIFOs and devices.
+#include <signal.h>
 #include <sys/stat.h>
+
+#include <thread>
 
 #include <QFile>
 
@@ -161,6 +164,37 @@ TEST_F(CliFilesTest, TextSettingsRefuseControlCharacters) {
   const Result restore = Orvane({"restore", Path("p.json")});
   EXPECT_EQ(restore.status, 3) << restore.err;
   EXPECT_NE(restore.err.find("projector.name: the text holds a control character"), std::string::npos) << restore.err;
+}
+
+// Ctrl-C or SIGTERM ends a wait for a FIFO's writer that never writes.
+TEST_F(CliFilesTest, ASignalEndsAWaitForAFifo) {
+  const std::string fifo = Path("slow-fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A writer that stays and never writes.
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  for (const int signal_number : {SIGINT, SIGTERM}) {
+    RunOptions options = Env();
+    options.deadline = std::chrono::seconds(20);
+    bool reading = false;
+    options.on_start = [&](pid_t pid) {
+      // Signalled once the tool has the FIFO open, so the signal meets the wait.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!reading && std::chrono::steady_clock::now() < until) {
+        std::error_code ignored;
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored))
+          reading = reading || std::filesystem::read_symlink(fd.path(), ignored) == fifo;
+        if (!reading) std::this_thread::yield();
+      }
+      ::kill(pid, signal_number);
+    };
+    const Result run = RunOrvane({"read", "--file", fifo}, options);
+    EXPECT_TRUE(reading);
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_LT(run.took, std::chrono::seconds(10));
+    EXPECT_NE(run.err.find("Interrupted"), std::string::npos) << run.err;
+  }
+  ::close(writer);
 }
 
 // A broken file is named once in its message, not once by each layer.

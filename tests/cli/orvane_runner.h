@@ -42,6 +42,8 @@ struct RunOptions {
   std::string out_file;
   // Standard input comes from this file instead of /dev/null.
   std::string in_file;
+  // Called once with the child's pid as soon as it runs (to watch it or signal it).
+  std::function<void(pid_t)> on_start;
 };
 
 inline Result RunOrvane(const std::vector<std::string>& args, const RunOptions& options = {}) {
@@ -91,6 +93,7 @@ inline Result RunOrvane(const std::vector<std::string>& args, const RunOptions& 
     close(err_pipe[0]);
     return run;
   }
+  if (options.on_start) options.on_start(pid);
   bool signalled = false;
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   int open_pipes = 2;
