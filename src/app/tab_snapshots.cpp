@@ -1,6 +1,8 @@
 #include "app/tab_snapshots.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QDir>
 #include <QPixmap>
 #include <QTabWidget>
@@ -9,6 +11,7 @@
 
 #include "app/CMainForm.h"
 #include "app/CMainFrm.h"
+#include "platform/atomic_file.h"
 #include "projector/CTabPagePROJ.h"
 
 namespace app {
@@ -16,6 +19,19 @@ namespace {
 
 constexpr const char* kTabFileNames[] = {"tab0-basic", "tab1-projector", "tab2-network", "tab3-ext485",
                                          "tab4-update"};
+
+// The window's picture as a PNG file, written whole or not at all; empty when written,
+// else why not.
+QString SavePicture(CMainFrm& frame, const QString& path) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !frame.grab().save(&buffer, "PNG"))
+    return QStringLiteral("%1: the picture could not be made").arg(path);
+  const std::error_code error = platform::WriteFileAtomically(
+      QFile::encodeName(path).toStdString(), std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+  if (error) return QStringLiteral("%1: %2").arg(path, QString::fromStdString(platform::NotWrittenText(error)));
+  return {};
+}
 
 }  // namespace
 
@@ -34,8 +50,8 @@ QStringList SaveTabPictures(CMainFrm& frame, const QString& folder, QString* err
     const QString name = tab < static_cast<int>(std::size(kTabFileNames)) ? QString::fromLatin1(kTabFileNames[tab])
                                                                           : QStringLiteral("tab%1").arg(tab);
     const QString path = dir.absoluteFilePath(name + QStringLiteral(".png"));
-    if (!frame.grab().save(path, "PNG")) {
-      if (error) *error = QStringLiteral("cannot write %1").arg(path);
+    if (const QString why = SavePicture(frame, path); !why.isEmpty()) {
+      if (error) *error = why;
       tabs->setCurrentIndex(shown);
       return {};
     }
@@ -46,10 +62,10 @@ QStringList SaveTabPictures(CMainFrm& frame, const QString& folder, QString* err
       const bool pjlink = projector->ShowsPjLink();
       projector->ShowSubPage(!pjlink);
       const QString other = dir.absoluteFilePath(name + (pjlink ? QStringLiteral("-rs232.png") : QStringLiteral("-pjlink.png")));
-      const bool saved = frame.grab().save(other, "PNG");
+      const QString why = SavePicture(frame, other);
       projector->ShowSubPage(pjlink);
-      if (!saved) {
-        if (error) *error = QStringLiteral("cannot write %1").arg(other);
+      if (!why.isEmpty()) {
+        if (error) *error = why;
         tabs->setCurrentIndex(shown);
         return {};
       }

@@ -28,7 +28,7 @@ QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_
 int LoadConfiguration(Console& console, const std::string& path, Configuration& out) {
   const config::FileResult result = config::ReadConfigurationFile(Q(path), &out);
   if (result.ok()) return kExitOk;
-  console.Message(path + ": " + result.message);
+  console.Message(result.message);
   return kExitBadFile;
 }
 
@@ -151,10 +151,31 @@ int OneOrTwoFiles(Console& console, const CommandArgs& args, const char* name, s
 
 }  // namespace
 
-int KeepAutomaticBackup(Context& context, std::string& path) {
+int ReadImageAgain(Context& context, const std::string& what) {
+  const Image first = config::ImageOf(context.session->Memory());
+  const Ack ack = context.session->ReadAll();
+  if (ack != Ack::kAcknowledged) return ReportAck(context.console, ack, what + ": reading the controller again");
+  if (config::ImageOf(context.session->Memory()) != first) {
+    context.console.Message(what + ": the controller gave two different configurations when read twice (a damaged "
+                            "reply?); nothing was written");
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+int KeepAutomaticBackup(Context& context, const CommandArgs& args, std::string& path) {
+  if (args.Has("--no-backup")) {
+    context.console.Message("no automatic backup (--no-backup)");
+    return kExitOk;
+  }
+  if (const int status = ReadImageAgain(context, "automatic backup"); status != kExitOk) {
+    context.console.Message("without a backup nothing was changed (--no-backup goes on without one)");
+    return status;
+  }
   const config::BackupResult backup = config::SaveAutoBackup(context.session->Memory());
   if (!backup.ok) {
-    context.console.Message("cannot keep an automatic backup (" + backup.error + "); nothing was changed");
+    context.console.Message("cannot keep an automatic backup (" + backup.error +
+                            "); nothing was changed (--no-backup goes on without one)");
     return kExitFailed;
   }
   path = backup.path.toStdString();
@@ -279,7 +300,7 @@ int RunSet(Context& context, const CommandArgs& args) {
     }
     const config::FileResult written = config::WriteConfigurationFile(Q(path), configuration);
     if (!written.ok()) {
-      console.Message(path + ": " + written.message);
+      console.Message(written.message);
       return kExitFailed;
     }
     if (console.Json()) {
@@ -306,14 +327,17 @@ int RunBackup(Context& context, const CommandArgs& args) {
   Console& console = context.console;
   if (const int status = OneOrTwoFiles(console, args, "backup", 1); status != kExitOk) return status;
   if (const int status = context.Connect(); status != kExitOk) return status;
+  if (const int status = ReadImageAgain(context, "backup"); status != kExitOk) return status;
   const Configuration configuration = config::ConfigurationOf(context.session->Memory());
   const std::string& path = args.operands[0];
   const config::FileResult written = config::WriteConfigurationFile(Q(path), configuration);
   if (!written.ok()) {
-    console.Message(path + ": " + written.message);
+    console.Message(written.message);
     return kExitFailed;
   }
-  if (console.Json())
+  if (path == "-")
+    console.Message("configuration written to standard output");
+  else if (console.Json())
     console.Document(QJsonObject{{"file", Q(path)}, {"mac", Q(configuration.mac)}, {"firmware", Q(configuration.firmware)}});
   else
     console.Line("saved " + path);

@@ -1,4 +1,4 @@
-// orvane factory-reset [--yes]
+// orvane factory-reset [--yes] [--no-backup]
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 
@@ -17,7 +17,7 @@ int RunFactoryReset(Context& context, const CommandArgs& args) {
   }
   if (const int status = context.Connect(); status != kExitOk) return status;
   std::string backup;
-  if (const int status = KeepAutomaticBackup(context, backup); status != kExitOk) return status;
+  if (const int status = KeepAutomaticBackup(context, args, backup); status != kExitOk) return status;
   if (ask && !console.Confirm("Restore the factory settings of the controller on " + context.session->Where() + "?")) {
     console.Message("factory-reset: nothing changed");
     return kExitFailed;
@@ -27,7 +27,8 @@ int RunFactoryReset(Context& context, const CommandArgs& args) {
   if (console.Json())
     console.Document(QJsonObject{{"factory_reset", true}, {"backup", QString::fromStdString(backup)}});
   else
-    console.Line("factory settings restored; the previous settings are in " + backup);
+    console.Line(backup.empty() ? "factory settings restored; no backup was kept"
+                                : "factory settings restored; the previous settings are in " + backup);
   return kExitOk;
 }
 

@@ -42,7 +42,7 @@ int RunFlash(Context& context, const CommandArgs& args) {
   } else {
     if (const int status = context.Connect(); status != kExitOk) return status;
     std::string backup;
-    if (const int status = KeepAutomaticBackup(context, backup); status != kExitOk) return status;
+    if (const int status = KeepAutomaticBackup(context, args, backup); status != kExitOk) return status;
   }
   Session& session = *context.session;
   CSerialPort* port = session.SerialPort();

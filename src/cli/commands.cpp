@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "cli/exit_status.h"
+#include "platform/atomic_file.h"
 #include "platform/options.h"
 
 #ifndef ORVANE_VERSION
@@ -92,20 +93,22 @@ const std::vector<Command>& Commands() {
        "Has the controller run one of its projector functions, as the window's test buttons do:\n"
        "  power-on, power-off, input-1, input-2, input-3, input-4, video-cut, video-show\n",
        {"--json"}, {}, RunFunction},
-      {"flash", "flash FILE [--force]", "upload firmware through the boot loader (serial only)",
+      {"flash", "flash FILE [--force] [--no-backup]", "upload firmware through the boot loader (serial only)",
        "Checks the firmware file, reads the controller and keeps an automatic backup of its\n"
        "settings, then uploads the file through the controller's boot loader over the serial\n"
        "port, with a progress bar on a terminal. Ctrl-C stops the upload (the controller then\n"
        "waits in its boot loader).\n"
        "\n"
-       "  --force   with --port: skip reading the controller, for one left in its boot loader\n",
-       {"--force", "--json"}, {}, RunFlash},
-      {"factory-reset", "factory-reset [--yes]", "restore the controller's factory settings",
+       "  --force      with --port: skip reading the controller, for one left in its boot loader\n"
+       "  --no-backup  go on without the automatic backup (when it cannot be written)\n",
+       {"--force", "--no-backup", "--json"}, {}, RunFlash},
+      {"factory-reset", "factory-reset [--yes] [--no-backup]", "restore the controller's factory settings",
        "Keeps an automatic backup of the controller's settings, then asks before restoring its\n"
        "factory settings.\n"
        "\n"
-       "  --yes   do not ask (for scripts; without a terminal the question cannot be asked)\n",
-       {"--yes", "--json"}, {}, RunFactoryReset},
+       "  --yes        do not ask (for scripts; without a terminal the question cannot be asked)\n"
+       "  --no-backup  go on without the automatic backup (when it cannot be written)\n",
+       {"--yes", "--no-backup", "--json"}, {}, RunFactoryReset},
   };
   return commands;
 }
@@ -172,7 +175,9 @@ int ReportAck(Console& console, Ack ack, const std::string& what) {
   return kExitFailed;
 }
 
-int RunCommandLine(const std::vector<std::string>& args, Console& console) {
+namespace {
+
+int RunArguments(const std::vector<std::string>& args, Console& console) {
   std::string error;
   const auto global = ParseGlobalOptions(args, error);
   if (!global) {
@@ -185,7 +190,7 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console) {
   console.SetJson(global->json);
 
   if (global->version) {
-    std::fputs(VersionText().c_str(), stdout);
+    console.Text(VersionText());
     return kExitOk;
   }
   if (global->command.empty() || global->command == "help") {
@@ -194,7 +199,7 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console) {
       console.Message("no command given\nTry 'orvane --help'.");
       return kExitUsage;
     }
-    std::fputs((about ? CommandHelp(*about) : ToolHelp()).c_str(), stdout);
+    console.Text(about ? CommandHelp(*about) : ToolHelp());
     return kExitOk;
   }
   const Command* command = FindCommand(global->command);
@@ -203,7 +208,7 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console) {
     return kExitUsage;
   }
   if (global->help) {
-    std::fputs(CommandHelp(*command).c_str(), stdout);
+    console.Text(CommandHelp(*command));
     return kExitOk;
   }
   const auto parsed = ParseCommandArgs(global->rest, command->flags, command->valued, error);
@@ -215,6 +220,19 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console) {
   Context context{console, *global, nullptr};
   const int status = command->run(context, *parsed);
   context.session.reset();
+  return status;
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& args, Console& console) {
+  const int status = RunArguments(args, console);
+  // A result that never arrived is a failure, whatever the command thought: a script
+  // reading nothing would take it for "no differences".
+  if (const std::error_code error = console.FinishOutput()) {
+    console.Message("standard output: " + platform::NotWrittenText(error));
+    return status == kExitOk ? kExitFailed : status;
+  }
   return status;
 }
 

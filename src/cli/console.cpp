@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <iostream>
 
@@ -12,16 +13,31 @@ Console::Console(std::FILE* out, std::FILE* err)
 
 bool Console::InIsTerminal() const { return ::isatty(STDIN_FILENO) == 1; }
 
+void Console::CheckOut(bool ok) {
+  if (!ok && !out_error_) out_error_.assign(errno != 0 ? errno : EIO, std::generic_category());
+}
+
 void Console::Line(const std::string& text) {
-  std::fputs(text.c_str(), out_);
-  std::fputc('\n', out_);
-  std::fflush(out_);
+  errno = 0;
+  CheckOut(std::fputs(text.c_str(), out_) >= 0 && std::fputc('\n', out_) != EOF && std::fflush(out_) == 0);
+}
+
+void Console::Text(const std::string& text) {
+  errno = 0;
+  CheckOut(std::fputs(text.c_str(), out_) >= 0 && std::fflush(out_) == 0);
 }
 
 void Console::Document(const QJsonObject& object) {
   const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
-  std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), out_);
-  std::fflush(out_);
+  errno = 0;
+  const auto size = static_cast<std::size_t>(text.size());
+  CheckOut(std::fwrite(text.constData(), 1, size, out_) == size && std::fflush(out_) == 0);
+}
+
+std::error_code Console::FinishOutput() {
+  errno = 0;
+  CheckOut(std::fflush(out_) == 0 && !std::ferror(out_));
+  return out_error_;
 }
 
 void Console::Message(const std::string& text) {

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <cstdio>
 #include <string>
+#include <system_error>
 
 namespace cli {
 
@@ -19,17 +20,26 @@ class Console {
 
   // One result line (plain output only).
   void Line(const std::string& text);
+  // Text on standard output as it stands (help, version).
+  void Text(const std::string& text);
   // The JSON result of a command, printed as one document.
   void Document(const QJsonObject& object);
   // A message for the user, "orvane: " in front.
   void Message(const std::string& text);
   // Progress and other live text on standard error, written as it stands.
   void Raw(const std::string& text);
+  // Whether every result reached standard output, flushed: the first failure (a full
+  // disk, /dev/full, a closed descriptor); empty when none.
+  std::error_code FinishOutput();
   // Asks a yes/no question on standard error and reads the answer from standard input.
   bool Confirm(const std::string& question);
 
  private:
+  // Remembers the first failed write to standard output.
+  void CheckOut(bool ok);
+
   std::FILE* out_;
+  std::error_code out_error_;
   std::FILE* err_;
   bool json_ = false;
   bool err_tty_ = false;

@@ -1,16 +1,18 @@
 #include "config/configuration_file.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QSaveFile>
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 
 #include "config/setting_values.h"
+#include "platform/atomic_file.h"
+#include "platform/file_bytes.h"
+#include "platform/ini_file.h"
 
 namespace config {
 
@@ -69,6 +71,40 @@ std::optional<Image> ParseImageHex(const QString& hex) {
 QByteArray ImageHex(const Image& image) {
   return QByteArray(reinterpret_cast<const char*>(image.data()), protocol::kImageSize).toHex().toUpper();
 }
+
+// The first name that one object of `json` (already parsed as valid JSON) gives twice;
+// the parser keeps only the last of them, so a hand edit would go unseen.
+std::optional<std::string> NameGivenTwice(const QByteArray& json) {
+  std::vector<std::vector<QString>> open;  // the names of each open object; arrays hold none
+  std::vector<bool> is_object;
+  for (qsizetype i = 0; i < json.size(); ++i) {
+    const char c = json[i];
+    if (c == '{' || c == '[') {
+      open.emplace_back();
+      is_object.push_back(c == '{');
+    } else if ((c == '}' || c == ']') && !open.empty()) {
+      open.pop_back();
+      is_object.pop_back();
+    } else if (c == '"') {
+      const qsizetype start = i;
+      for (++i; i < json.size() && json[i] != '"'; ++i)
+        if (json[i] == '\\') ++i;
+      qsizetype after = i + 1;
+      while (after < json.size() && std::isspace(static_cast<unsigned char>(json[after]))) ++after;
+      if (open.empty() || !is_object.back() || after >= json.size() || json[after] != ':') continue;
+      // Decoded, so that two spellings of one name (an escape for a letter) count as one.
+      const QJsonArray decoded = QJsonDocument::fromJson("[" + json.mid(start, i - start + 1) + "]").array();
+      const QString name = decoded.isEmpty() ? QString() : decoded.first().toString();
+      std::vector<QString>& names = open.back();
+      if (std::find(names.begin(), names.end(), name) != names.end()) return Std(name);
+      names.push_back(name);
+    }
+  }
+  return std::nullopt;
+}
+
+// Far beyond any version this program will see; a larger number is no version at all.
+constexpr double kLargestVersion = 999999;
 
 }  // namespace
 
@@ -139,13 +175,16 @@ FileResult ParseConfiguration(const QByteArray& json, Configuration* out) {
   if (doc.isNull()) return Invalid("not a JSON file: " + Std(parse_error.errorString()) + " at offset " +
                                    std::to_string(parse_error.offset));
   if (!doc.isObject()) return Invalid("not a configuration file: the JSON is not an object");
+  if (const std::optional<std::string> twice = NameGivenTwice(json))
+    return Invalid("\"" + *twice + "\" is given twice");
   const QJsonObject root = doc.object();
   if (root.value("format").toString() != QLatin1String(kFormatName.data(), static_cast<qsizetype>(kFormatName.size())))
     return Invalid("not a configuration file: \"format\" is not \"" + std::string(kFormatName) + "\"");
   const QJsonValue version = root.value("version");
   const double v = version.toDouble(-1);
-  if (!version.isDouble() || v != std::floor(v) || v < 1)
-    return Invalid("\"version\" must be a whole number from 1");
+  if (!version.isDouble() || v != std::floor(v) || v < 1 || v > kLargestVersion)
+    return Invalid("\"version\" must be a whole number from 1 to " +
+                   std::to_string(static_cast<long>(kLargestVersion)));
   if (v > kFormatVersion)
     return Invalid("the file was made by a newer version of the program (format version " +
                    std::to_string(static_cast<long long>(v)) + "); this one reads version " +
@@ -201,24 +240,26 @@ FileResult ParseConfiguration(const QByteArray& json, Configuration* out) {
 }
 
 FileResult ReadConfigurationFile(const QString& path, Configuration* out) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return {FileError::kUnreadable, "cannot open " + Std(path) + ": " + Std(file.errorString())};
-  if (file.size() > kMaxFileSize) return Invalid(Std(path) + " is too large to be a configuration file");
-  const QByteArray bytes = file.read(kMaxFileSize + 1);
-  if (file.error() != QFileDevice::NoError)
-    return {FileError::kUnreadable, "cannot read " + Std(path) + ": " + Std(file.errorString())};
-  if (bytes.size() > kMaxFileSize) return Invalid(Std(path) + " is too large to be a configuration file");
-  FileResult result = ParseConfiguration(bytes, out);
-  if (!result.ok()) result.message = Std(path) + ": " + result.message;
+  std::error_code error;
+  const std::optional<std::string> bytes =
+      platform::ReadFileBytes(path.toStdString(), static_cast<std::size_t>(kMaxFileSize), error);
+  const std::string name = path == "-" ? "standard input" : Std(path);
+  if (error == std::errc::file_too_large) return Invalid(name + ": too large to be a configuration file");
+  if (!bytes) return {FileError::kUnreadable, name + ": cannot be read (" + platform::DescribeLoadError(error) + ")"};
+  FileResult result = ParseConfiguration(QByteArray::fromStdString(*bytes), out);
+  if (!result.ok()) result.message = name + ": " + result.message;
   return result;
 }
 
 FileResult WriteConfigurationFile(const QString& path, const Configuration& configuration) {
-  QSaveFile file(path);
   const QByteArray bytes = SerializeConfiguration(configuration);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    return {FileError::kWriteFailed, "cannot write " + Std(path) + ": " + Std(file.errorString())};
+  const std::string_view data(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  const bool standard_output = path == "-";
+  const std::error_code error =
+      standard_output ? platform::WriteStandardOutput(data) : platform::WriteFileAtomically(path.toStdString(), data);
+  if (error)
+    return {FileError::kWriteFailed,
+            (standard_output ? "standard output" : Std(path)) + ": " + platform::NotWrittenText(error)};
   return {};
 }
 

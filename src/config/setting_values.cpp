@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/text_field.h"
+#include "platform/utf8.h"
 
 namespace config {
 
@@ -86,62 +87,6 @@ void StoreFieldValue(const Setting& s, Image& image, unsigned value) {
 unsigned FieldMax(const Setting& s) {
   if (s.kind == Kind::kNumber && s.size == 2) return 0xFFFF;
   return static_cast<unsigned>(s.mask) >> Shift(s.mask);
-}
-
-// Code points of a UTF-8 text; none when it is malformed.
-std::optional<std::vector<char32_t>> DecodeUtf8(std::string_view s) {
-  std::vector<char32_t> out;
-  for (std::size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    int extra;
-    char32_t cp;
-    if (c < 0x80) {
-      extra = 0;
-      cp = c;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return std::nullopt;
-    }
-    if (i + static_cast<std::size_t>(extra) >= s.size() && extra > 0) return std::nullopt;
-    for (int k = 1; k <= extra; ++k) {
-      const auto d = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-      if ((d & 0xC0) != 0x80) return std::nullopt;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are malformed too.
-    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return std::nullopt;
-    out.push_back(cp);
-    i += static_cast<std::size_t>(extra) + 1;
-  }
-  return out;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 bool Fail(std::string* error, std::string message) {
@@ -228,8 +173,10 @@ bool StoreMac(const Setting& s, Image& image, std::string_view text, std::string
 }
 
 bool StoreText(const Setting& s, Image& image, std::string_view text, std::string* error) {
-  if (!DecodeUtf8(text)) return Fail(error, "the text is not valid UTF-8");
+  if (!platform::DecodeUtf8(text)) return Fail(error, "the text is not valid UTF-8");
   if (text.find('\0') != std::string_view::npos) return Fail(error, "the text holds a zero character");
+  if (platform::HasControlCharacter(text))
+    return Fail(error, "the text holds a control character (a line break, a tab or the like)");
   const auto limit = static_cast<std::size_t>(s.size - 1);
   if (text.size() > limit)
     return Fail(error, "the text is " + std::to_string(text.size()) + " bytes long; at most " +
@@ -289,11 +236,13 @@ bool StoreCommand(const Setting& s, Image& image, std::string_view text, std::st
 }
 
 bool StoreChars(const Setting& s, Image& image, std::string_view text, std::string* error) {
-  const auto decoded = DecodeUtf8(text);
+  const auto decoded = platform::DecodeUtf8(text);
   if (!decoded) return Fail(error, "the text is not valid UTF-8");
   if (decoded->size() > static_cast<std::size_t>(s.size))
     return Fail(error, "at most " + std::to_string(s.size) + " characters, not \"" + std::string(text) + "\"");
   for (char32_t cp : *decoded) {
+    if ((cp > 0 && cp < 0x20) || cp == 0x7F)
+      return Fail(error, "the text holds a control character (a line break, a tab or the like)");
     if (cp == 0 || cp > 0xFF) return Fail(error, "only single-byte characters fit, not \"" + std::string(text) + "\"");
   }
   for (int i = 0; i < s.size; ++i) {
@@ -303,10 +252,19 @@ bool StoreChars(const Setting& s, Image& image, std::string_view text, std::stri
   return true;
 }
 
+// A stored control character is shown as '?', byte for byte as malformed UTF-8 is: shown
+// texts are printed one a line, and a line break in one would forge the next. The shown
+// text, given back unchanged, keeps the stored bytes.
+std::string WithoutControlCharacters(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return text;
+}
+
 }  // namespace
 
 std::string SanitizeUtf8(std::string_view bytes) {
-  if (DecodeUtf8(bytes)) return std::string(bytes);
+  if (platform::DecodeUtf8(bytes)) return std::string(bytes);
   std::string out;
   std::size_t i = 0;
   while (i < bytes.size()) {
@@ -314,7 +272,7 @@ std::string SanitizeUtf8(std::string_view bytes) {
     bool taken = false;
     for (std::size_t len = 4; len >= 1; --len) {
       if (i + len > bytes.size()) continue;
-      const auto one = DecodeUtf8(bytes.substr(i, len));
+      const auto one = platform::DecodeUtf8(bytes.substr(i, len));
       if (one && one->size() == 1) {
         out.append(bytes.substr(i, len));
         i += len;
@@ -355,7 +313,7 @@ std::string ValueText(const Setting& s, const Image& image) {
     }
     case Kind::kText:
       // The last byte of the field is the terminator's, whatever it holds.
-      return SanitizeUtf8(platform::ReadTextField(p, static_cast<std::size_t>(s.size - 1)));
+      return WithoutControlCharacters(SanitizeUtf8(platform::ReadTextField(p, static_cast<std::size_t>(s.size - 1))));
     case Kind::kChoice: {
       const unsigned v = FieldValue(s, image);
       for (const Choice& c : s.choices) {
@@ -374,8 +332,8 @@ std::string ValueText(const Setting& s, const Image& image) {
     }
     case Kind::kChars: {
       std::string text;
-      for (int i = 0; i < s.size && p[i] != 0; ++i) AppendUtf8(text, p[i]);
-      return text;
+      for (int i = 0; i < s.size && p[i] != 0; ++i) platform::AppendUtf8(text, p[i]);
+      return WithoutControlCharacters(std::move(text));
     }
   }
   return {};

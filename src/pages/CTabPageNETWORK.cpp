@@ -296,6 +296,10 @@ void CTabPageNETWORK::ApplyNetwork() {
 }
 
 bool CTabPageNETWORK::FitsField(const QByteArray& utf8, int label, int field_size) {
+  if (platform::HasControlCharacter(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())))) {
+    RefuseField("IDS_NETMSG_FIELD_CONTROL_CHAR", label, 0);
+    return false;
+  }
   if (utf8.size() < field_size) return true;
   RefuseField("IDS_NETMSG_FIELD_TOO_LONG", label, field_size - 1);
   return false;

@@ -4,16 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
+
+#include "platform/atomic_file.h"
+#include "platform/utf8.h"
 
 namespace platform {
 
 namespace {
 
 constexpr std::string_view kBlanks = " \t";
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kReplacement = kReplacementCharacter;
 
 std::string_view Trim(std::string_view s) {
   const auto first = s.find_first_not_of(kBlanks);
@@ -46,24 +48,6 @@ bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::s
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 std::string Utf16ToUtf8(std::string_view bytes, bool little_endian) {
   std::string out;
   out.reserve(bytes.size());
@@ -88,33 +72,6 @@ std::string Utf16ToUtf8(std::string_view bytes, bool little_endian) {
   return out;
 }
 
-// Decodes one UTF-8 character at `i`, advancing `i`; a malformed byte gives U+FFFD.
-char32_t NextUtf8(std::string_view s, std::size_t& i) {
-  const auto b0 = static_cast<unsigned char>(s[i++]);
-  if (b0 < 0x80) return b0;
-  int extra = 0;
-  char32_t c = 0;
-  char32_t min = 0;
-  if ((b0 & 0xE0) == 0xC0) {
-    extra = 1, c = b0 & 0x1F, min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    extra = 2, c = b0 & 0x0F, min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    extra = 3, c = b0 & 0x07, min = 0x10000;
-  } else {
-    return kReplacement;
-  }
-  if (i + static_cast<std::size_t>(extra) > s.size()) return kReplacement;
-  for (int k = 0; k < extra; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-    if ((b & 0xC0) != 0x80) return kReplacement;
-    c = (c << 6) | (b & 0x3F);
-  }
-  i += static_cast<std::size_t>(extra);
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kReplacement;
-  return c;
-}
-
 std::string Utf8ToUtf16(std::string_view text, bool little_endian) {
   std::string out;
   out.reserve(text.size() * 2 + 2);
@@ -135,26 +92,6 @@ std::string Utf8ToUtf16(std::string_view text, bool little_endian) {
     }
   }
   return out;
-}
-
-// Where a save writes the bytes: through a symbolic link to the file it names.
-std::filesystem::path SaveTarget(const std::filesystem::path& file) {
-  std::error_code ec;
-  if (!std::filesystem::is_symlink(file, ec)) return file;
-  auto target = std::filesystem::canonical(file, ec);
-  return ec ? file : target;
-}
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 }  // namespace
@@ -234,19 +171,6 @@ std::string IniFile::Serialize() const {
 
 namespace {
 
-bool IsValidUtf8(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    const std::size_t start = i;
-    // U+FFFD written out in the file is text too.
-    if (NextUtf8(bytes, i) == kReplacement && bytes.substr(start, 3) != "\xEF\xBF\xBD") return false;
-  }
-  return true;
-}
-
 bool PassesCheck(std::string_view bytes, IniFile::TextCheck check) {
   if (check == IniFile::TextCheck::kNone) return true;
   // UTF-16 text holds NUL bytes in every ASCII character; its decoder replaces what is
@@ -314,41 +238,8 @@ std::optional<IniFile> IniFile::Load(const std::filesystem::path& file, std::err
 }
 
 bool IniFile::Save(const std::filesystem::path& file, std::error_code& error) const {
-  static std::atomic<unsigned> counter{0};
-  error.clear();
-  const std::filesystem::path target = SaveTarget(file);
-  const std::string data = Serialize();
-
-  struct stat old_info {};
-  const bool had_file = ::stat(target.c_str(), &old_info) == 0;
-
-  std::filesystem::path temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = target;
-    temp += ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
-    // 0666 lets the umask decide, as for any new file of the user's.
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    error.assign(errno, std::generic_category());
-    return false;
-  }
-  bool ok = WriteAll(fd, data);
-  if (ok && had_file) ok = ::fchmod(fd, old_info.st_mode & 07777) == 0;
-  if (ok) ok = ::fsync(fd) == 0;
-  if (!ok) error.assign(errno, std::generic_category());
-  if (::close(fd) != 0 && ok) {
-    error.assign(errno, std::generic_category());
-    ok = false;
-  }
-  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-    error.assign(errno, std::generic_category());
-    ok = false;
-  }
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  error = WriteFileAtomically(file, Serialize());
+  return !error;
 }
 
 std::size_t IniFile::FindSection(std::string_view section) const {

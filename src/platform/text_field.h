@@ -15,6 +15,10 @@ std::string_view FitUtf8(std::string_view utf8, std::size_t capacity);
 // Returns the number of text bytes stored.
 std::size_t StoreTextField(std::uint8_t* field, std::size_t capacity, std::string_view utf8);
 
+// Whether a text holds a control character (below 0x20, or 0x7F). No stored text may:
+// a line break in a host name would forge a line of `orvane read`.
+bool HasControlCharacter(std::string_view text);
+
 // The text of a field up to its first zero (or the whole field when it has none).
 std::string ReadTextField(const std::uint8_t* field, std::size_t capacity);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/utf8.h"
+
 namespace platform {
 
 namespace {
@@ -62,22 +64,7 @@ std::string Render(const Directive& directive, const FormatArg* arg) {
     std::string ch;
     if (value > 0 && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF)) {
       // A character code, as %c takes it, written as UTF-8.
-      const auto u = static_cast<char32_t>(value);
-      if (u < 0x80) {
-        ch += static_cast<char>(u);
-      } else if (u < 0x800) {
-        ch += static_cast<char>(0xC0 | (u >> 6));
-        ch += static_cast<char>(0x80 | (u & 0x3F));
-      } else if (u < 0x10000) {
-        ch += static_cast<char>(0xE0 | (u >> 12));
-        ch += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        ch += static_cast<char>(0x80 | (u & 0x3F));
-      } else {
-        ch += static_cast<char>(0xF0 | (u >> 18));
-        ch += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-        ch += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        ch += static_cast<char>(0x80 | (u & 0x3F));
-      }
+      AppendUtf8(ch, static_cast<char32_t>(value));
     }
     Directive as_text = directive;
     as_text.precision = -1;

@@ -120,7 +120,19 @@ void CTabPagePROJ::OnMethodChanged() {
 }
 
 void CTabPagePROJ::CommitName() {
-  projector::SendWrites(projector::CommitName(TheOrvaneProc().Image(), GetText(IDC_PROJ_EDIT_NAME).toStdString()));
+  const std::string typed = GetText(IDC_PROJ_EDIT_NAME).toStdString();
+  if (platform::HasControlCharacter(typed)) {
+    // The stored name comes back first, so the box's own focus change finds nothing to refuse.
+    SetText(IDC_PROJ_EDIT_NAME, Text(platform::ReadTextField(TheOrvaneProc().Image() + p::kProjectorName,
+                                                             p::kProjectorNameSize)));
+    QString label = GetText(IDC_PROJ_STATIC_NAME).trimmed();
+    while (label.endsWith(u':')) label.chop(1);
+    const auto [message, caption] = platform::SplitMessageAndCaption(platform::CurrentLanguage().GetFormattedText(
+        "IDS_NETMSG_FIELD_CONTROL_CHAR", {label.trimmed().toStdString()}));
+    ui::MessageBox(this, Text(message), Text(caption), ui::MB_OK | ui::MB_ICONWARNING);
+    return;
+  }
+  projector::SendWrites(projector::CommitName(TheOrvaneProc().Image(), typed));
 }
 
 void CTabPagePROJ::ImportFile() {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file_bytes.h"
 #include "platform/ini_file.h"
 #include "platform/text_field.h"
 #include "platform/trace.h"
@@ -31,6 +32,46 @@ std::vector<std::string> SplitFields(std::string_view value) {
     if (comma == std::string_view::npos) return fields;
     value.remove_prefix(comma + 1);
   }
+}
+
+class ProtocolFileCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "protocol file"; }
+  std::string message(int code) const override {
+    switch (static_cast<ProtocolFileError>(code)) {
+      case ProtocolFileError::kNotText: return "not a protocol file: it is not text";
+      case ProtocolFileError::kNoProjectorSection: return "not a protocol file: it has no [PROJECTOR] section";
+      case ProtocolFileError::kNoProjectorKey: return "not a protocol file: its [PROJECTOR] section has none of its keys";
+    }
+    return "not a protocol file";
+  }
+};
+
+// Whether `ini` holds anything of a protocol file: one of its keys in its section.
+bool HasProtocolKey(const platform::IniFile& ini) {
+  if (ini.Get(kProtocolSection, kSerialInfoKey)) return true;
+  for (const char* key : kRowKeys)
+    if (ini.Get(kProtocolSection, key)) return true;
+  return ini.Get(kProtocolSection, kInput1AltKey) || ini.Get(kProtocolSection, kInput2AltKey);
+}
+
+// A UTF-16 file holds NUL bytes in every ASCII character; elsewhere one means binary data.
+bool IsText(std::string_view bytes) {
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
+  return bytes.find('\0') == std::string_view::npos;
+}
+
+// Fills `ini` with the editor's values; false when a value can't be held by a line.
+bool SetProtocolKeys(platform::IniFile& ini, const EditorState& editor, bool* defaulted) {
+  const auto set = [&](const char* key, const std::string& value) { return ini.Set(kProtocolSection, key, value); };
+  bool ok = set(kSerialInfoKey, FormatSerialInfo(editor.line, defaulted));
+  for (std::size_t k = 0; k < kRowKeys.size() && ok; ++k) {
+    const std::string& text = editor.rows[k].text;
+    ok = set(kRowKeys[k], text);
+    if (ok && k == 2) ok = set(kInput1AltKey, text);
+    if (ok && k == 3) ok = set(kInput2AltKey, text);
+  }
+  return ok;
 }
 
 long Decimal(const std::string& field) { return std::strtol(field.c_str(), nullptr, 10); }
@@ -88,16 +129,32 @@ std::string ProjectorNameFromPath(std::string_view path) {
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   const std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos) name = name.substr(0, dot);
-  return std::string(platform::FitUtf8(name, p::kProjectorNameSize));
+  // A file name may hold control characters; a stored text may not.
+  std::string text(name);
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+  return std::string(platform::FitUtf8(text, p::kProjectorNameSize));
+}
+
+std::error_code make_error_code(ProtocolFileError error) {
+  static const ProtocolFileCategory category;
+  return {static_cast<int>(error), category};
 }
 
 std::optional<ProtocolFileContents> ReadProtocolFile(const std::filesystem::path& file, std::error_code& error) {
   error.clear();
-  const std::optional<platform::IniFile> ini = platform::IniFile::Load(file, error);
-  if (!ini) {
+  const std::optional<std::string> bytes = platform::ReadFileBytes(file, platform::IniFile::kMaxFileBytes, error);
+  if (!bytes) {
     if (!error) error = std::make_error_code(std::errc::io_error);
     return std::nullopt;
   }
+  // Anything else would empty all eight commands and rename the projector after it.
+  if (!IsText(*bytes)) error = ProtocolFileError::kNotText;
+  const platform::IniFile parsed = platform::IniFile::Parse(*bytes);
+  const platform::IniFile* ini = &parsed;
+  if (!error && !ini->HasSection(kProtocolSection)) error = ProtocolFileError::kNoProjectorSection;
+  if (!error && !HasProtocolKey(*ini)) error = ProtocolFileError::kNoProjectorKey;
+  if (error) return std::nullopt;
   ProtocolFileContents contents;
   contents.serial_info = ini->Get(kProtocolSection, kSerialInfoKey, kDefaultSerialInfo);
   for (std::size_t k = 0; k < kRowKeys.size(); ++k) {
@@ -109,21 +166,28 @@ std::optional<ProtocolFileContents> ReadProtocolFile(const std::filesystem::path
   return contents;
 }
 
-std::optional<ImportResult> ImportProtocolFile(const std::uint8_t* image, const EditorState& editor,
-                                               const std::filesystem::path& file, std::error_code& error) {
-  const std::optional<ProtocolFileContents> contents = ReadProtocolFile(file, error);
-  if (!contents) return std::nullopt;
+ImportResult ImportProtocolContents(const std::uint8_t* image, const EditorState& editor,
+                                    const ProtocolFileContents& contents, const std::filesystem::path& file) {
   ImportResult result;
   std::memcpy(result.image.data(), image, result.image.size());
-  result.name = ProjectorNameFromPath(file.string());
+  // Standard input has no name to give: the projector keeps its own.
+  result.name = file == "-" ? platform::ReadTextField(image + p::kProjectorName, p::kProjectorNameSize)
+                            : ProjectorNameFromPath(file.string());
   platform::StoreTextField(result.image.data() + p::kProjectorName, p::kProjectorNameSize, result.name);
   result.editor = editor;
-  result.editor.line = ApplySerialInfo(contents->serial_info, editor.line);
-  for (std::size_t k = 0; k < result.editor.rows.size(); ++k) result.editor.rows[k].text = contents->commands[k];
+  result.editor.line = ApplySerialInfo(contents.serial_info, editor.line);
+  for (std::size_t k = 0; k < result.editor.rows.size(); ++k) result.editor.rows[k].text = contents.commands[k];
   // The edits keep the file's texts; the display mode goes back to hexadecimal.
   result.editor.character_mode = false;
   result.writes = WriteAll(result.image.data(), result.editor);
   return result;
+}
+
+std::optional<ImportResult> ImportProtocolFile(const std::uint8_t* image, const EditorState& editor,
+                                               const std::filesystem::path& file, std::error_code& error) {
+  const std::optional<ProtocolFileContents> contents = ReadProtocolFile(file, error);
+  if (!contents) return std::nullopt;
+  return ImportProtocolContents(image, editor, *contents, file);
 }
 
 std::optional<ImportResult> ImportProtocolFile(const std::uint8_t* image, const std::filesystem::path& file,
@@ -141,16 +205,7 @@ ExportResult ExportProtocolFile(const EditorState& editor, const std::filesystem
     result.error = error ? error : std::make_error_code(std::errc::io_error);
     return result;
   }
-  const auto set = [&](const char* key, const std::string& value) {
-    return ini.Set(kProtocolSection, key, value);
-  };
-  bool ok = set(kSerialInfoKey, FormatSerialInfo(editor.line, &result.defaulted_line_setting));
-  for (std::size_t k = 0; k < kRowKeys.size() && ok; ++k) {
-    const std::string& text = editor.rows[k].text;
-    ok = set(kRowKeys[k], text);
-    if (ok && k == 2) ok = set(kInput1AltKey, text);
-    if (ok && k == 3) ok = set(kInput2AltKey, text);
-  }
+  const bool ok = SetProtocolKeys(ini, editor, &result.defaulted_line_setting);
   if (!ok) {
     // A value a line cannot hold (a line break in a command text).
     result.error = std::make_error_code(std::errc::invalid_argument);
@@ -162,6 +217,12 @@ ExportResult ExportProtocolFile(const EditorState& editor, const std::filesystem
   }
   result.written = true;
   return result;
+}
+
+std::optional<std::string> ProtocolFileText(const EditorState& editor, bool* defaulted_line_setting) {
+  platform::IniFile ini;
+  if (!SetProtocolKeys(ini, editor, defaulted_line_setting)) return std::nullopt;
+  return ini.Serialize();
 }
 
 ExportResult ExportProtocolFile(const std::uint8_t* image, const std::filesystem::path& file) {

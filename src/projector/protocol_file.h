@@ -53,8 +53,17 @@ struct ProtocolFileContents {
   std::string serial_info;                    // "9600,8,1,0" when missing
   std::array<std::string, kRowCount> commands;  // empty when missing
 };
-// Nullopt, with `error` set, when the file cannot be read (missing, not a regular file,
-// too big, unreadable).
+// Why a file that could be read is no protocol file.
+enum class ProtocolFileError {
+  kNotText = 1,           // binary bytes
+  kNoProjectorSection,    // no [PROJECTOR] section
+  kNoProjectorKey,        // a [PROJECTOR] section with none of its keys
+};
+std::error_code make_error_code(ProtocolFileError error);
+
+// Nullopt, with `error` set, when the file cannot be read (missing, a device or a
+// folder, too big, unreadable) or is no protocol file (ProtocolFileError). "-" is
+// standard input. Missing keys inside a real [PROJECTOR] section take their defaults.
 std::optional<ProtocolFileContents> ReadProtocolFile(const std::filesystem::path& file, std::error_code& error);
 
 struct ImportResult {
@@ -74,12 +83,20 @@ std::optional<ImportResult> ImportProtocolFile(const std::uint8_t* image, const 
 // The same with the editor as a freshly opened page shows `image`.
 std::optional<ImportResult> ImportProtocolFile(const std::uint8_t* image, const std::filesystem::path& file,
                                                std::error_code& error);
+// The same from contents already read from `file` (which names the projector; "-" keeps
+// its name).
+ImportResult ImportProtocolContents(const std::uint8_t* image, const EditorState& editor,
+                                    const ProtocolFileContents& contents, const std::filesystem::path& file);
 
 struct ExportResult {
   bool written = false;
   std::error_code error;                 // why not, when not written
   bool defaulted_line_setting = false;   // a list without selection took its default
 };
+
+// A new protocol file of the editor's line settings and command texts, as export writes
+// it where no file was; nullopt when a command text can't be held by a line.
+std::optional<std::string> ProtocolFileText(const EditorState& editor, bool* defaulted_line_setting = nullptr);
 
 // Writes the editor's line settings and command texts into `file`: keys replaced where
 // they stand, other sections and keys kept, the file replaced atomically. An existing
@@ -89,3 +106,6 @@ ExportResult ExportProtocolFile(const EditorState& editor, const std::filesystem
 ExportResult ExportProtocolFile(const std::uint8_t* image, const std::filesystem::path& file);
 
 }  // namespace projector
+
+template <>
+struct std::is_error_code_enum<projector::ProtocolFileError> : std::true_type {};

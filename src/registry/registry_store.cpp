@@ -1,7 +1,6 @@
 #include "registry/registry_store.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <set>
 
 #include "platform/ini_file.h"
+#include "platform/user_folders.h"
 
 namespace registry {
 
@@ -170,19 +170,8 @@ std::optional<std::string> DecodeHexBytes(std::string_view hex) {
 }  // namespace
 
 std::filesystem::path DefaultStorePath() {
-  std::filesystem::path base;
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  // Relative XDG paths are to be ignored.
-  if (xdg != nullptr && xdg[0] == '/') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') {
-      const passwd* entry = ::getpwuid(::getuid());
-      home = entry != nullptr ? entry->pw_dir : ".";
-    }
-    base = std::filesystem::path(home) / ".config";
-  }
+  std::filesystem::path base = platform::UserFolderPath(platform::UserFolder::kConfig);
+  if (base.empty()) base = ".config";
   return base / "orvane" / "registry.ini";
 }
 

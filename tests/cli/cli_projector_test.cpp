@@ -46,6 +46,15 @@ TEST_F(CliTest, ProjectorImportWritesAsThePageDoesAndExportReadsItBack) {
 
 TEST_F(CliTest, ProjectorImportRefusals) {
   EXPECT_EQ(Orvane({"projector", "import", Path("missing.ini")}).status, 3);
+  const sim::Bytes before = sim_.Memory();
+  Write("README.md", "# Orvane\n\nSee orvane --help.\n");
+  Write("other.ini", "[OTHER]\nPOWER_ON=01\n");
+  for (const char* name : {"README.md", "other.ini"}) {
+    const Result refused = Orvane({"projector", "import", Path(name)});
+    EXPECT_EQ(refused.status, 3) << name;
+    EXPECT_NE(refused.err.find("not a protocol file"), std::string::npos) << refused.err;
+  }
+  EXPECT_EQ(sim_.Memory(), before);
   Write("p.ini", "[PROJECTOR]\nPOWER_ON=01\n");
   SetSimValue("projector.control", "PJLINK");
   const Result pjlink = Orvane({"projector", "import", Path("p.ini")});

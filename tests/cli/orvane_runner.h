@@ -35,6 +35,15 @@ struct RunOptions {
   // Called once with the child's pid after stderr carried `when_err_has` (for signals).
   std::string when_err_has;
   std::function<void(pid_t)> on_err;
+  // Larger files can't be written (RLIMIT_FSIZE, SIGXFSZ ignored): a full disk without
+  // root. 0: no limit.
+  long file_size_limit = 0;
+  // Standard output goes to this file ("/dev/full") instead of being captured.
+  std::string out_file;
+  // Standard input comes from this file instead of /dev/null.
+  std::string in_file;
+  // Called once with the child's pid as soon as it runs (to watch it or signal it).
+  std::function<void(pid_t)> on_start;
 };
 
 inline Result RunOrvane(const std::vector<std::string>& args, const RunOptions& options = {}) {
@@ -49,6 +58,13 @@ inline Result RunOrvane(const std::vector<std::string>& args, const RunOptions& 
   for (auto& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::vector<std::string> argv_text{ORVANE_EXE};
+  if (options.file_size_limit > 0) {
+    // The shell sets the limit (in 512-byte blocks) and ignores the signal, and both stay
+    // in force across its exec.
+    argv_text = {"/bin/sh", "-c",
+                 "trap '' XFSZ; ulimit -f " + std::to_string(options.file_size_limit / 512) + " && exec \"$0\" \"$@\"",
+                 ORVANE_EXE};
+  }
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argv_text) argv.push_back(a.data());
@@ -59,12 +75,16 @@ inline Result RunOrvane(const std::vector<std::string>& args, const RunOptions& 
   if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) return run;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 0, options.in_file.empty() ? "/dev/null" : options.in_file.c_str(),
+                                   O_RDONLY, 0);
+  if (options.out_file.empty())
+    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+  else
+    posix_spawn_file_actions_addopen(&actions, 1, options.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
   pid_t pid = -1;
   const auto start = std::chrono::steady_clock::now();
-  const int spawned = posix_spawn(&pid, ORVANE_EXE, &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(out_pipe[1]);
   close(err_pipe[1]);
@@ -73,6 +93,7 @@ inline Result RunOrvane(const std::vector<std::string>& args, const RunOptions& 
     close(err_pipe[0]);
     return run;
   }
+  if (options.on_start) options.on_start(pid);
   bool signalled = false;
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   int open_pipes = 2;

@@ -11,6 +11,7 @@
 #include "config/configuration_file.h"
 #include "config/setting_values.h"
 #include "platform/temp_folder.h"
+#include "support/file_size_limit.h"
 
 using namespace config;
 
@@ -141,6 +142,15 @@ TEST(ConfigurationFile, BrokenFilesAreRefusedWhole) {
       {R"({"format": "orvane-configuration", "version": 1, "settings": []})", "\"settings\" must be an object"},
       {R"({"format": "orvane-configuration", "version": 1, "setting": {}, "image": ")" + hex + "\"}", "unknown entry \"setting\""},
       {R"({"format": "orvane-configuration", "version": 1, "mac": "00:11", "image": ")" + hex + "\"}", "\"mac\""},
+      // The parser keeps the last of two equal names; the file is refused by the name.
+      {R"({"format": "orvane-configuration", "version": 1, "settings": {"basic.beep": true, "basic.beep": false}})",
+       "\"basic.beep\" is given twice"},
+      {R"({"format": "orvane-configuration", "version": 1, "settings": {"basic.beep": true, "basic.be\u0065p": false}})",
+       "\"basic.beep\" is given twice"},
+      {R"({"format": "orvane-configuration", "version": 1, "version": 1, "image": ")" + hex + "\"}", "\"version\" is given twice"},
+      // Far out of range: refused without a cast to an integer that cannot hold it.
+      {R"({"format": "orvane-configuration", "version": 1e300, "image": ")" + hex + "\"}", "\"version\" must be"},
+      {R"({"format": "orvane-configuration", "version": 1000000, "image": ")" + hex + "\"}", "\"version\" must be"},
   };
   for (const auto& [text, expected] : cases) {
     Configuration read;
@@ -174,6 +184,8 @@ TEST(ConfigurationFile, FilesOnDisk) {
   const FileResult invalid = ReadConfigurationFile(path, &read);
   EXPECT_EQ(invalid.error, FileError::kInvalid);
   EXPECT_NE(invalid.message.find("room.json"), std::string::npos);
+  // The file is named once, not once by each layer.
+  EXPECT_EQ(invalid.message.find("room.json"), invalid.message.rfind("room.json")) << invalid.message;
 
   const FileResult unwritable = WriteConfigurationFile(path + "/below-a-file.json", ConfigurationOf(memory));
   EXPECT_EQ(unwritable.error, FileError::kWriteFailed);
@@ -211,5 +223,99 @@ TEST(AutoBackup, KeepsTheNewestTwentyPerController) {
   const BackupResult failed = SaveAutoBackup(memory, start);
   EXPECT_FALSE(failed.ok);
   EXPECT_FALSE(failed.error.empty());
+  unsetenv("XDG_DATA_HOME");
+}
+
+// A full disk: the configuration writer and the automatic backup tell, and the old file
+// stays byte for byte (the writer once reported success and left an empty file).
+TEST(ConfigurationFile, AFullDiskKeepsTheOldFileAndTells) {
+  platform::TempFolder folder;
+  const QString path = QString::fromStdString((folder.path() / "old.json").string());
+  std::mt19937 rng(5);
+  const protocol::ControllerMemory old_memory = RandomMemory(rng);
+  ASSERT_TRUE(WriteConfigurationFile(path, ConfigurationOf(old_memory)).ok());
+  QFile old_file(path);
+  ASSERT_TRUE(old_file.open(QIODevice::ReadOnly));
+  const QByteArray old_bytes = old_file.readAll();
+  old_file.close();
+
+  const protocol::ControllerMemory new_memory = RandomMemory(rng);
+  const int status = testing_support::WithFileSizeLimit(1024, [&] {
+    const FileResult written = WriteConfigurationFile(path, ConfigurationOf(new_memory));
+    if (written.error != FileError::kWriteFailed) return 1;
+    return written.message.ends_with("/old.json: not written (File too large)") ? 0 : 2;
+  });
+  EXPECT_EQ(status, 0);
+  ASSERT_TRUE(old_file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old_file.readAll(), old_bytes);
+  EXPECT_EQ(QDir(QString::fromStdString(folder.path().string())).entryList(QDir::Files).size(), 1);
+
+  setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+  const int backup = testing_support::WithFileSizeLimit(1024, [&] {
+    const BackupResult saved = SaveAutoBackup(new_memory);
+    return !saved.ok && saved.path.isEmpty() && saved.error.find("not written") != std::string::npos ? 0 : 1;
+  });
+  EXPECT_EQ(backup, 0);
+  unsetenv("XDG_DATA_HOME");
+}
+
+namespace {
+
+void WriteFileAt(const QString& path, const QByteArray& bytes, const QDateTime& modified) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+  file.flush();  // a write after the time would set it again
+  ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
+}  // namespace
+
+// Retention removes only its own backups, oldest modification first, and never the one
+// just written; the future, empty files and others' files are left and do not count.
+TEST(AutoBackup, RetentionRemovesOnlyOldBackupsOfItsOwn) {
+  platform::TempFolder folder;
+  setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+  protocol::ControllerMemory memory{};
+  Image image{};
+  ASSERT_TRUE(SetByName("network.mac", image, "00:1A:2B:3C:4D:5E", nullptr));
+  std::copy(image.begin(), image.end(), memory.image);
+  const QString dir = QString::fromStdString(folder.path().string()) + "/orvane/backups/00-1A-2B-3C-4D-5E";
+  ASSERT_TRUE(QDir().mkpath(dir));
+  const QByteArray content = SerializeConfiguration(ConfigurationOf(memory));
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  const auto name = [](const QDateTime& t) { return t.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")) + ".json"; };
+
+  // Twenty from a clock that was a year ahead: in the future by name and by time.
+  for (int i = 0; i < 20; ++i) {
+    const QDateTime ahead = now.addDays(365).addSecs(i);
+    WriteFileAt(dir + '/' + name(ahead), content, ahead);
+  }
+  // A name in the future with a past time, and the other way round.
+  WriteFileAt(dir + '/' + name(now.addDays(30)), content, now.addDays(-30));
+  WriteFileAt(dir + '/' + name(now.addDays(-30)), content, now.addDays(30));
+  // Old, but not ours or not usable.
+  const QDateTime old = now.addDays(-400);
+  WriteFileAt(dir + "/notes.json", content, old);
+  WriteFileAt(dir + '/' + name(old).replace(".json", ".json.orig"), content, old);
+  WriteFileAt(dir + '/' + name(old.addSecs(1)), QByteArray(), old);
+  const QStringList before = QDir(dir).entryList(QDir::Files);
+
+  const BackupResult saved = SaveAutoBackup(memory);
+  ASSERT_TRUE(saved.ok) << saved.error;
+  EXPECT_TRUE(QFile::exists(saved.path));
+  for (const QString& kept : before) EXPECT_TRUE(QFile::exists(dir + '/' + kept)) << kept.toStdString();
+
+  // Twenty-five old backups whose names sort the other way from their times: the five
+  // modified longest ago go, whatever their names say.
+  for (const QString& f : QDir(dir).entryList(QDir::Files)) QFile::remove(dir + '/' + f);
+  for (int i = 0; i < 25; ++i)
+    WriteFileAt(dir + '/' + name(old.addSecs(i)), content, now.addSecs(-1000 + 10 * (24 - i)));
+  const BackupResult again = SaveAutoBackup(memory);
+  ASSERT_TRUE(again.ok) << again.error;
+  const QStringList left = QDir(dir).entryList(QDir::Files);
+  EXPECT_EQ(left.size(), kBackupsKept);
+  EXPECT_TRUE(left.contains(QFileInfo(again.path).fileName()));
+  for (int i = 0; i < 25; ++i) EXPECT_EQ(left.contains(name(old.addSecs(i))), i < 19) << i;
   unsetenv("XDG_DATA_HOME");
 }

@@ -141,6 +141,12 @@ TEST(SettingValues, BadValuesAreRefusedAndChangeNothing) {
       {"web.host", "\xff", "UTF-8"},
       {"pjlink.input1", "123", "at most 2"},
       {"pjlink.input1", "가", "single-byte"},
+      // A line break would forge a line of `orvane read`; no text setting stores one.
+      {"web.host", "evil\nweb.enabled=false", "control character"},
+      {"projector.name", "a\tb", "control character"},
+      {"web.path", "/x\r", "control character"},
+      {"web.index", "room\x7f", "control character"},
+      {"pjlink.input1", "\x1b", "control character"},
   };
   for (const auto& [name, input, expected] : cases) {
     Image image;

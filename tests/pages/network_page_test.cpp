@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pages/page_fixture.h"
+#include "platform/language_texts.h"
 #include "protocol/settings_image.h"
 #include "res/ids_network_page.h"
 #include "ui/message_box.h"
@@ -297,6 +298,38 @@ TEST_F(NetworkPageTest, TextsThatDoNotFitTheirFieldAreRefusedByName) {
   EXPECT_EQ(stored[p::kWebMonitoring], 0);
   EXPECT_TRUE(std::equal(stored.begin() + p::kMonitorHost, stored.begin() + p::kMonitorHost + p::kMonitorHostSize,
                          before.begin() + p::kMonitorHost));
+}
+
+// A pasted tab or DEL: no stored text holds a control character.
+TEST_F(NetworkPageTest, TextsWithControlCharactersAreRefusedByName) {
+  ConnectSerial();
+  CTabPageNETWORK& page = Page();
+  const struct {
+    int edit;
+    int label;
+    QString text;
+  } cases[] = {
+      {IDC_WEBMAN_EDIT_HOST, IDC_WEBMAN_STATIC_HOST, QStringLiteral("evil\tweb")},
+      {IDC_WEBMAN_EDIT_URL, IDC_WEBMAN_STATIC_URL, QStringLiteral("/a\x7f")},
+      {IDC_WEBMAN_EDIT_INDEX, IDC_WEBMAN_STATIC_INDEX, QStringLiteral("room\x01")},
+  };
+  const sim::Bytes before = Memory();
+  for (const auto& c : cases) {
+    asked_.clear();
+    writes_.clear();
+    Click(page, IDC_WEBMAN_BUTTON_CANCEL);
+    page.SetText(c.edit, c.text);
+    ASSERT_EQ(page.GetText(c.edit), c.text);
+    Click(page, IDC_WEBMAN_BUTTON_OK);
+    EXPECT_TRUE(writes_.empty()) << c.edit;
+    ASSERT_EQ(asked_.size(), 1u) << c.edit;
+    QString name = page.GetText(c.label).trimmed();
+    name.chop(1);  // the label's colon
+    const auto [message, caption] = platform::SplitMessageAndCaption(
+        platform::CurrentLanguage().GetFormattedText("IDS_NETMSG_FIELD_CONTROL_CHAR", {name.trimmed().toStdString()}));
+    EXPECT_EQ(asked_[0].text, QString::fromStdString(message));
+  }
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), TheOrvaneProc().Image()));
 }
 
 // Over the network the link keeps the old address: the user is told where the controller

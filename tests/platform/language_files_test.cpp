@@ -75,7 +75,7 @@ const std::vector<std::string> kWindowKeys = {
     // Link notices
     "IDS_TCP_NOANSWER", "IDS_TCP_LOST", "IDS_MSG_NOTSAVED",
     // Network page: refused texts, unreachable fixed addresses, the new address
-    "IDS_NETMSG_FIELD_TOO_LONG", "IDS_NETMSG_PORT_RANGE", "IDS_NETMSG_UNREACHABLE_IP", "IDS_MSG_NEWADDRESS",
+    "IDS_NETMSG_FIELD_TOO_LONG", "IDS_NETMSG_PORT_RANGE", "IDS_NETMSG_FIELD_CONTROL_CHAR", "IDS_NETMSG_UNREACHABLE_IP", "IDS_MSG_NEWADDRESS",
     // Start-up: unusable host, unreadable language file
     "IDS_MSG_BADHOST", "IDS_MSG_LANGUAGE_ERROR",
     // Configuration files: export, import with preview, automatic backups

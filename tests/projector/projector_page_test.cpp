@@ -186,21 +186,29 @@ TEST_F(ProjectorPageTest, ImportWritesNameFlagsLineSettingsAndEveryRowAndTheCont
 }
 
 TEST_F(ProjectorPageTest, AFileThatCannotBeReadIsToldAndNothingIsImported) {
-  ui::SetFileDialogHandler([&](const ui::FileDialogRequest&) { return files_.path() + QStringLiteral("/gone.ini"); });
-  std::vector<ui::MessageBoxRequest> boxes;
-  ui::ScopedMessageBoxHandler box([&](const ui::MessageBoxRequest& r) {
-    boxes.push_back(r);
-    return ui::IDOK;
-  });
-  const QString before = rs232().GetText(ProjRsRowBase(1) + kProjRsEdit);
-  Click(page(), IDC_PROJ_BUTTON_FILEIMPORT);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_TRUE(boxes[0].text.startsWith(
-      QString::fromStdString(platform::CurrentLanguage().GetMessagePart("IDS_PROJMSG_FILE_READ_ERROR"))));
-  EXPECT_FALSE(boxes[0].text.isEmpty());
-  EXPECT_EQ(rs232().GetText(ProjRsRowBase(1) + kProjRsEdit), before);
-  QTest::qWait(100);
-  EXPECT_TRUE(Requests().empty());
+  // Missing, and a file that is not a protocol file (it would empty every command).
+  {
+    std::ofstream readme((files_.path() + QStringLiteral("/README.md")).toStdString());
+    readme << "# Orvane\n\nSee the manual.\n";
+  }
+  for (const char* name : {"/gone.ini", "/README.md"}) {
+    ui::SetFileDialogHandler([&](const ui::FileDialogRequest&) { return files_.path() + QString::fromLatin1(name); });
+    std::vector<ui::MessageBoxRequest> boxes;
+    ui::ScopedMessageBoxHandler box([&](const ui::MessageBoxRequest& r) {
+      boxes.push_back(r);
+      return ui::IDOK;
+    });
+    const QString before = rs232().GetText(ProjRsRowBase(1) + kProjRsEdit);
+    const QString name_before = page().GetText(IDC_PROJ_EDIT_NAME);
+    Click(page(), IDC_PROJ_BUTTON_FILEIMPORT);
+    ASSERT_EQ(boxes.size(), 1u) << name;
+    EXPECT_TRUE(boxes[0].text.startsWith(
+        QString::fromStdString(platform::CurrentLanguage().GetMessagePart("IDS_PROJMSG_FILE_READ_ERROR"))));
+    EXPECT_EQ(rs232().GetText(ProjRsRowBase(1) + kProjRsEdit), before);
+    EXPECT_EQ(page().GetText(IDC_PROJ_EDIT_NAME), name_before);
+    QTest::qWait(100);
+    EXPECT_TRUE(Requests().empty());
+  }
 }
 
 TEST_F(ProjectorPageTest, ExportWritesWhatTheEditorShowsAndNotesDefaultedLineSettings) {
@@ -283,6 +291,25 @@ TEST_F(ProjectorPageTest, NameIsWrittenOnLeavingOnlyWhenChanged) {
   sim::Bytes expected = {0x52, 0x6F, 0x6F, 0x6D, 0x20, 0x41};
   expected.resize(20, 0);
   EXPECT_EQ(Held(p::kProjectorName, 20), expected);
+}
+
+TEST_F(ProjectorPageTest, ANameWithAControlCharacterIsRefused) {
+  std::vector<ui::MessageBoxRequest> boxes;
+  ui::ScopedMessageBoxHandler box([&](const ui::MessageBoxRequest& r) {
+    boxes.push_back(r);
+    return ui::IDOK;
+  });
+  QWidget* name = page().Control(IDC_PROJ_EDIT_NAME);
+  QWidget* other = rs232().Control(ProjRsRowBase(1) + kProjRsEdit);
+  const QString stored = page().GetText(IDC_PROJ_EDIT_NAME);
+  Focus(name);
+  page().SetText(IDC_PROJ_EDIT_NAME, QStringLiteral("Room\tA"));
+  Focus(other);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_FALSE(boxes[0].caption.isEmpty());
+  EXPECT_EQ(page().GetText(IDC_PROJ_EDIT_NAME), stored);
+  QTest::qWait(100);
+  EXPECT_TRUE(Requests().empty());
 }
 
 // A controller set to PJLink, with the PJLink address and port not yet set.

@@ -119,11 +119,33 @@ TEST_F(ProtocolFileIo, ImportOfAFileThatCannotBeReadChangesNothing) {
   EXPECT_FALSE(projector::ImportProtocolFile(image.data(), folder_.path(), error));  // a folder
   EXPECT_TRUE(error);
 
-  // A readable file without the keys imports the defaults: 9600,8,1,0 and empty commands.
-  const auto empty = File("empty.ini");
-  WriteFile(empty, "");
-  const auto result = projector::ImportProtocolFile(image.data(), empty, error);
-  ASSERT_TRUE(result);
+  // What is not a protocol file is refused: it would empty every command and rename the
+  // projector after the file.
+  const struct {
+    const char* name;
+    std::string bytes;
+    projector::ProtocolFileError why;
+  } refused[] = {
+      {"empty", "", projector::ProtocolFileError::kNoProjectorSection},
+      {"README", "# Orvane\n\nConfigures the room controller.\nkey=value\n", projector::ProtocolFileError::kNoProjectorSection},
+      {"other section", "[OTHER]\nPOWER_ON=01\n", projector::ProtocolFileError::kNoProjectorSection},
+      {"no key", "[PROJECTOR]\nNAME=x\n", projector::ProtocolFileError::kNoProjectorKey},
+      {"binary", std::string("\x7F" "ELF\0\0[PROJECTOR]\nPOWER_ON=01\n", 30), projector::ProtocolFileError::kNotText},
+  };
+  for (const auto& c : refused) {
+    const auto file = File(c.name);
+    WriteFile(file, c.bytes);
+    EXPECT_FALSE(projector::ImportProtocolFile(image.data(), file, error)) << c.name;
+    EXPECT_EQ(error, make_error_code(c.why)) << c.name << ": " << error.message();
+    EXPECT_NE(error.message().find("not a protocol file"), std::string::npos) << c.name;
+  }
+
+  // Inside a real [PROJECTOR] section, missing keys take the defaults: 9600,8,1,0 and
+  // empty commands.
+  const auto partial = File("partial.ini");
+  WriteFile(partial, "[Projector]\nVIDEO_CUT=\n");
+  const auto result = projector::ImportProtocolFile(image.data(), partial, error);
+  ASSERT_TRUE(result) << error.message();
   EXPECT_EQ(result->editor.line, (LineSelections{4, 0, 0, 0}));
   EXPECT_EQ(result->image[p::Rs232RecordOffset(0) + p::kRecordLength], 0);
 }

@@ -68,6 +68,8 @@ Bytes Controller::HandleFrame(const std::uint8_t* f, std::size_t n, Via via,
       Bytes payload(info.begin() + 28, info.begin() + 32);
       payload.insert(payload.end(), info.begin() + 8, info.begin() + 28);
       payload.insert(payload.end(), image.begin(), image.end());
+      if (read_alls_before_damage == 0) payload[24 + 100] ^= 0x01;
+      if (read_alls_before_damage >= 0) --read_alls_before_damage;
       return frame::Build(frame::kReadAll + 0x40, payload);
     }
     case frame::kBlockWrite:

@@ -53,6 +53,9 @@ class Controller {
   int connection_number = 3;
   // A block write to this address is lost on the line: neither stored nor answered.
   int lost_write_address = -1;
+  // Read-all replies to let through before one goes out with an image byte changed and a
+  // checksum that matches it (damage the 7-bit sum cannot see); -1: none.
+  int read_alls_before_damage = -1;
 
  private:
   void Note(Request kind, Via via, Clock::time_point now, const std::uint8_t* p, std::size_t n);

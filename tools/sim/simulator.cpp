@@ -202,6 +202,10 @@ void Simulator::SetConnectionNumber(int number) {
     controller_->connection_number = number;
   });
 }
+void Simulator::SetDamagedReadAll(int good) {
+  Change([&] { controller_->read_alls_before_damage = good; });
+}
+
 void Simulator::SetLostWriteAddress(int address) {
   Change([&] { controller_->lost_write_address = address; });
 }

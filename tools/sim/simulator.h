@@ -87,6 +87,8 @@ class Simulator {
   // A block write to `address` is neither stored nor answered, as if lost on the line;
   // -1: off.
   void SetLostWriteAddress(int address);
+  // After `good` read-all replies, one whose image is damaged under a valid checksum.
+  void SetDamagedReadAll(int good);
   void SetStatusEvery(std::chrono::milliseconds period);
 
   Stats GetStats() const;

@@ -1,0 +1,101 @@
+#include "platform/file_bytes.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+
+std::atomic<int> g_interrupt_fd{-1};
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+// Waits until `fd` has bytes (or its end) or the user stops; false when stopped.
+bool AwaitBytes(int fd, std::error_code& error) {
+  for (;;) {
+    pollfd fds[2] = {{fd, POLLIN, 0}, {g_interrupt_fd.load(), POLLIN, 0}};
+    const int n = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, -1);
+    if (n < 0 && errno == EINTR) {
+      if (fds[1].fd >= 0) continue;  // the interrupt pipe tells
+      error = std::make_error_code(std::errc::interrupted);
+      return false;
+    }
+    if (n < 0) {
+      error = LastError();
+      return false;
+    }
+    if (fds[1].fd >= 0 && (fds[1].revents & POLLIN) != 0) {
+      error = std::make_error_code(std::errc::interrupted);
+      return false;
+    }
+    if (fds[0].revents != 0) return true;
+  }
+}
+
+std::optional<std::string> ReadAll(int fd, bool regular, std::size_t max_bytes, std::error_code& error) {
+  std::string bytes;
+  char buffer[65536];
+  const bool nonblocking = (::fcntl(fd, F_GETFL) & O_NONBLOCK) != 0;
+  for (;;) {
+    // A blocking pipe is only read once it has bytes: a read that waits would outlast
+    // Ctrl-C. A non-blocking one is read first: a FIFO that never had a writer gives its
+    // end at once, where poll() would wait for ever.
+    if (!regular && !nonblocking && !AwaitBytes(fd, error)) return std::nullopt;
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && !regular && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (nonblocking && !AwaitBytes(fd, error)) return std::nullopt;
+      continue;
+    }
+    if (n < 0) {
+      error = LastError();
+      return std::nullopt;
+    }
+    if (n == 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (bytes.size() > max_bytes) {
+      error = std::make_error_code(std::errc::file_too_large);
+      return std::nullopt;
+    }
+  }
+}
+
+}  // namespace
+
+void SetReadInterruptFd(int fd) { g_interrupt_fd = fd; }
+
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& file, std::size_t max_bytes,
+                                         std::error_code& error) {
+  error.clear();
+  const bool standard_input = file == "-";
+  // Non-blocking, so a FIFO without a writer can't hold the open.
+  const int fd = standard_input ? STDIN_FILENO : ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    error = LastError();
+    return std::nullopt;
+  }
+  std::optional<std::string> bytes;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    error = LastError();
+  } else if (S_ISDIR(info.st_mode)) {
+    error = std::make_error_code(std::errc::is_a_directory);
+  } else if (!standard_input && !S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) {
+    // A device may never end, or may change something when read.
+    error = std::make_error_code(std::errc::invalid_argument);
+  } else if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > max_bytes) {
+    error = std::make_error_code(std::errc::file_too_large);
+  } else {
+    bytes = ReadAll(fd, S_ISREG(info.st_mode), max_bytes, error);
+  }
+  if (!standard_input) ::close(fd);
+  return error ? std::nullopt : bytes;
+}
+
+}  // namespace platform
