@@ -17,15 +17,7 @@ def text(value):
     """A value as orvane prints it: typed JSON (true, 3) and text ("true", "3") compare equal."""
     if isinstance(value, bool):
         return "true" if value else "false"
-    if value is None:
-        return ""
     return str(value)
-
-
-def settings_of(document):
-    """The settings object of a `read --json` document, whichever shape orvane gives it."""
-    settings = document.get("settings", document)
-    return {name: text(value) for name, value in settings.items() if not isinstance(value, (dict, list))}
 
 
 class Orvane:
@@ -33,12 +25,8 @@ class Orvane:
         self.module = module
         params = module.params
         self.executable = params["executable"] or module.get_bin_path("orvane", required=True)
-        if params.get("host"):
-            self.link = ["--host", params["host"]]
-        elif params.get("port"):
-            self.link = ["--port", params["port"]]
-        else:
-            self.link = []
+        # Every module asks for one of the two: a search of all serial ports is no task's business.
+        self.link = ["--host", params["host"]] if params.get("host") else ["--port", params["port"]]
 
     def run(self, *args, offline=False, **fail_extra):
         """Runs orvane with --json and returns its document and standard error; a failure

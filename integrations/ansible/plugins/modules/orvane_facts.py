@@ -85,7 +85,7 @@ def main():
         "addresses": info.get("addresses", {}),
         "status": info.get("status"),
         "mac": read.get("mac") or read.get("settings", {}).get("network.mac"),
-        # Values stay as orvane types them; compare them with orvane's own text.
+        # As orvane types them: text in older versions, numbers and booleans in newer ones.
         "settings": read.get("settings", read),
     }
     module.exit_json(changed=False, ansible_facts={"orvane": facts})
