@@ -34,16 +34,13 @@ class RoomPlaybooks(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.workdir = tempfile.mkdtemp(prefix="orvane-ansible-")
+        cls.addClassCleanup(shutil.rmtree, cls.workdir, True)
         cls.rooms = Rooms(ARGS.sim, ARGS.orvane, 4, silent=[SILENT]).__enter__()
+        cls.addClassCleanup(cls.rooms.__exit__)
         cls.inventory = os.path.join(cls.workdir, "rooms.json")
         cls.rooms.write_inventory(cls.inventory)
         cls.env = ansible_environment(cls.workdir, ARGS.collection, os.path.dirname(ARGS.orvane))
         cls.before = {name: cls.rooms.read(name) for name in cls.rooms.live()}
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.rooms.__exit__()
-        shutil.rmtree(cls.workdir, ignore_errors=True)
 
     def run_settings(self, *args):
         return run_playbook(self.env, self.workdir, playbook("settings.yml"), self.inventory, *args)

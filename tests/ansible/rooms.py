@@ -68,11 +68,11 @@ class Rooms:
         settings = document.get("settings", document)
         return {key: (str(value).lower() if isinstance(value, bool) else str(value)) for key, value in settings.items()}
 
-    def write_inventory(self, path, **variables):
+    def write_inventory(self, path):
         hosts = {name: {"controller": self.address[name], "mac": self.macs[name], "room_name": "Hall " + name[4:]}
                  for name in self.names}
         inventory = {"rooms": {"hosts": hosts, "vars": dict(
-            ansible_connection="local", ansible_python_interpreter=sys.executable, **variables)}}
+            ansible_connection="local", ansible_python_interpreter=sys.executable)}}
         with open(path, "w", encoding="utf-8") as out:
             json.dump(inventory, out, indent=1)
 

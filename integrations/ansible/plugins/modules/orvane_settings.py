@@ -134,8 +134,7 @@ def keep_backup(module, orvane):
 
 
 def diff_of(changes):
-    lines = lambda side: "".join("%s: %s\n" % (c["name"], c[side]) for c in changes)
-    return {"before": lines("before"), "after": lines("after")}
+    return {side: "".join("%s: %s\n" % (c["name"], c[side]) for c in changes) for side in ("before", "after")}
 
 
 def main():
@@ -167,8 +166,8 @@ def main():
     ]
     kept = plan.get("kept", [])
     if kept and params["settings"] is not None:
-        module.fail_json(msg="%s identify the controller: with_identity: true writes them" % ", ".join(kept),
-                         kept=kept, changes=changes)
+        module.fail_json(kept=kept, changes=changes, msg="%s would change the controller's identity; "
+                         "with_identity: true writes it" % ", ".join(kept))
     if kept:
         module.warn("kept this controller's %s (with_identity: true writes the file's)" % ", ".join(kept))
 
