@@ -76,6 +76,12 @@ if(TARGET orvane-utility)
   endforeach()
 endif()
 
+# The Ansible collection, where Ansible looks for collections installed by the system.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/integrations/ansible/
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/ansible/collections/ansible_collections/tarmel/orvane
+        PATTERN __pycache__ EXCLUDE
+        PATTERN "*.pyc" EXCLUDE)
+
 # The Debian package.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${ORVANE_PACKAGE_NAME})
@@ -95,11 +101,14 @@ set it up over a USB serial adapter or the network:
  - orvane, a command-line tool for scripts and many rooms;
  - orvane-sim, a simulated controller for training and for trying the
    tools without hardware.
-The utility's interface is Korean; an English language file is included.")
+The utility's interface is Korean; an English language file is included.
+The Ansible collection tarmel.orvane sets up many rooms at once through orvane.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Dependencies come from the binaries (dpkg-shlibdeps), none listed by hand.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The collection is of use only to those who run Ansible.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ansible-core | ansible")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""The tarmel.orvane collection end to end: ansible-playbook over simulated rooms on
+loopback, each room its own orvane-sim, one of them silent.
+  playbook_test.py --orvane ORVANE --sim ORVANE_SIM --collection DIR"""
+from __future__ import annotations
+
+import argparse
+import json
+import os
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from rooms import Rooms, ansible_environment, run_playbook, task_results  # noqa: E402
+
+ARGS = None
+SITE = {"basic.beep": "false", "rs232.show_as_text": "true", "motor.on.screen.delay": "7",
+        "rs232.power_on.interval": "2.5", "web.host": "monitor.example.org"}
+SILENT = "room03"
+
+
+def playbook(name):
+    return os.path.join(HERE, name)
+
+
+class RoomPlaybooks(unittest.TestCase):
+    """One set of rooms for the whole sequence: check mode, first run, second run, checks."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.workdir = tempfile.mkdtemp(prefix="orvane-ansible-")
+        cls.addClassCleanup(shutil.rmtree, cls.workdir, True)
+        cls.rooms = Rooms(ARGS.sim, ARGS.orvane, 4, silent=[SILENT]).__enter__()
+        cls.addClassCleanup(cls.rooms.__exit__)
+        cls.inventory = os.path.join(cls.workdir, "rooms.json")
+        cls.rooms.write_inventory(cls.inventory)
+        cls.env = ansible_environment(cls.workdir, ARGS.collection, os.path.dirname(ARGS.orvane))
+        cls.before = {name: cls.rooms.read(name) for name in cls.rooms.live()}
+
+    def run_settings(self, *args):
+        return run_playbook(self.env, self.workdir, playbook("settings.yml"), self.inventory, *args)
+
+    def expect_silent_room_failed(self, report):
+        self.assertEqual(report["stats"][SILENT]["failures"], 1)
+        result = task_results(report, "Settings")[SILENT]
+        self.assertIn("no controller answered at " + self.rooms.address[SILENT], result["msg"])
+        self.assertEqual(result["rc"], 1)
+
+    def wanted(self, name):
+        return dict(SITE, **{"projector.name": "Hall " + name[4:]})
+
+    def test_1_check_mode_reports_the_changes_and_writes_nothing(self):
+        status, report, _ = self.run_settings("--check", "--diff")
+        self.assertNotEqual(status, 0)
+        self.expect_silent_room_failed(report)
+        results = task_results(report, "Settings")
+        for name in self.rooms.live():
+            with self.subTest(room=name):
+                self.assertTrue(results[name]["changed"])
+                changes = {c["name"]: c["after"] for c in results[name]["changes"]}
+                self.assertEqual(changes, self.wanted(name))
+                self.assertIn("projector.name: Old %s\n" % name, results[name]["diff"]["before"])
+                self.assertIn("basic.beep: false\n", results[name]["diff"]["after"])
+                self.assertEqual(self.rooms.read(name), self.before[name])
+
+    def test_2_first_run_changes_each_room_and_keeps_a_backup(self):
+        status, report, _ = self.run_settings("-e", "backup=true")
+        self.assertNotEqual(status, 0)
+        self.expect_silent_room_failed(report)
+        results = task_results(report, "Settings")
+        for name in self.rooms.live():
+            with self.subTest(room=name):
+                self.assertEqual(report["stats"][name]["changed"], 1)
+                held = self.rooms.read(name)
+                self.assertEqual({key: held[key] for key in SITE}, SITE)
+                self.assertEqual(held["projector.name"], "Hall " + name[4:])
+                self.assertEqual(held["network.mac"], self.rooms.macs[name])
+                with open(results[name]["backup_file"], encoding="utf-8") as backup:
+                    saved = json.load(backup)
+                self.assertEqual(saved["settings"]["projector.name"], "Old " + name)
+                self.assertEqual(saved["mac"], self.rooms.macs[name])
+
+    def test_3_second_run_in_the_other_spelling_changes_nothing(self):
+        status, report, _ = self.run_settings("-e", "spelling=text")
+        self.assertNotEqual(status, 0)
+        self.expect_silent_room_failed(report)
+        for name in self.rooms.live():
+            with self.subTest(room=name):
+                self.assertEqual(report["stats"][name]["changed"], 0)
+                self.assertEqual(report["stats"][name]["failures"], 0)
+                self.assertEqual(task_results(report, "Settings")[name]["changes"], [])
+
+    def test_4_facts_refusals_and_profiles(self):
+        status, report, _ = run_playbook(self.env, self.workdir, playbook("checks.yml"), self.inventory,
+                                         "--limit", ",".join(self.rooms.live()))
+        failed = {host: stats for host, stats in report["stats"].items() if stats["failures"]}
+        self.assertEqual(failed, {}, json.dumps(report["plays"], indent=1)[:4000])
+        self.assertEqual(status, 0)
+        for name in self.rooms.live():
+            self.assertEqual(self.rooms.read(name)["web.port"], "8080")
+            self.assertEqual(self.rooms.read(name)["network.ip"], self.before[name]["network.ip"])
+
+
+def firmware_file(path, records=6, size=64):
+    """Records of a big-endian length and its payload, then the end byte."""
+    with open(path, "wb") as out:
+        for record in range(records):
+            out.write(bytes([size >> 8, size & 0xFF]) + bytes([record]) * size)
+        out.write(b"\xdc")
+
+
+class FirmwarePlaybook(unittest.TestCase):
+    def test_uploads_only_for_another_version(self):
+        workdir = tempfile.mkdtemp(prefix="orvane-ansible-")
+        self.addCleanup(shutil.rmtree, workdir, True)
+        sim = subprocess.Popen([ARGS.sim, "--pty"], stdout=subprocess.PIPE, text=True)
+        self.addCleanup(sim.stdout.close)
+        self.addCleanup(sim.wait, 10)
+        self.addCleanup(sim.terminate)
+        ready, _, _ = select.select([sim.stdout], [], [], 10)
+        pty = sim.stdout.readline().strip() if ready else ""
+        self.assertTrue(pty.startswith("/dev/pts/"), pty)
+        firmware_file(os.path.join(workdir, "fw.bin"))
+        inventory = os.path.join(workdir, "room.json")
+        with open(inventory, "w", encoding="utf-8") as out:
+            json.dump({"rooms": {"hosts": {"room01": {
+                "pty": pty, "firmware": os.path.join(workdir, "fw.bin"),
+                "ansible_connection": "local", "ansible_python_interpreter": sys.executable}}}}, out)
+        env = ansible_environment(workdir, ARGS.collection, os.path.dirname(ARGS.orvane))
+        status, report, _ = run_playbook(env, workdir, playbook("firmware.yml"), inventory)
+        self.assertEqual(report["stats"]["room01"]["failures"], 0, json.dumps(report["plays"], indent=1)[:4000])
+        self.assertEqual(status, 0)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--orvane", required=True)
+    parser.add_argument("--sim", required=True)
+    parser.add_argument("--collection", required=True)
+    ARGS, rest = parser.parse_known_args()
+    if not shutil.which("ansible-playbook"):
+        sys.exit("ansible-playbook is missing: scripts/install-deps installs ansible-core")
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
