@@ -24,6 +24,12 @@ void Console::Document(const QJsonObject& object) {
   std::fflush(out_);
 }
 
+void Console::Document(const QJsonArray& array) {
+  const QByteArray text = QJsonDocument(array).toJson(QJsonDocument::Indented);
+  std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), out_);
+  std::fflush(out_);
+}
+
 void Console::Message(const std::string& text) {
   std::fprintf(err_, "orvane: %s\n", text.c_str());
   std::fflush(err_);
