@@ -9,9 +9,9 @@
 #include "cli/interrupt.h"
 #include "cli/port_inventory.h"
 #include "network/controller_scan.h"
+#include "network/scan_summary.h"
 #include "network/scan_targets.h"
 #include "platform/interface_networks.h"
-#include "platform/text_field.h"
 #include "protocol/settings_image.h"
 
 namespace cli {
@@ -72,20 +72,6 @@ std::vector<Row> SerialRows() {
   return rows;
 }
 
-std::string MacOf(const p::ControllerMemory& memory) {
-  return HexText(memory.image + p::kMacAddress, p::kMacAddressSize, ":");
-}
-std::string NameOf(const p::ControllerMemory& memory) {
-  return platform::ReadTextField(memory.image + p::kProjectorName, p::kProjectorNameSize);
-}
-std::string IndexOf(const p::ControllerMemory& memory) {
-  return platform::ReadTextField(memory.image + p::kUniqueIndex, p::kUniqueIndexSize);
-}
-std::string FirmwareOf(const p::ControllerMemory& memory) {
-  return FirmwareVersionText(memory.info + p::kInfoFirmwareVersion);
-}
-bool DhcpOf(const p::ControllerMemory& memory) { return (memory.image[p::kNetworkFlags] & p::kNetDhcp) != 0; }
-
 // A ready controller whose read did not come in time is still ready, its fields unknown.
 const char* StateOf(const Row& row) { return row.busy ? "busy" : "ready"; }
 
@@ -93,11 +79,12 @@ QJsonObject RowJson(const Row& row) {
   QJsonObject object{{"address", QString::fromStdString(row.address)}, {"state", StateOf(row)}};
   for (const char* key : {"mac", "name", "index", "firmware", "dhcp"}) object[key] = QJsonValue::Null;
   if (row.memory) {
-    object["mac"] = QString::fromStdString(MacOf(*row.memory));
-    object["name"] = QString::fromStdString(NameOf(*row.memory));
-    object["index"] = QString::fromStdString(IndexOf(*row.memory));
-    object["firmware"] = QString::fromStdString(FirmwareOf(*row.memory));
-    object["dhcp"] = DhcpOf(*row.memory);
+    const network::ControllerSummary summary = network::Summarize(*row.memory);
+    object["mac"] = QString::fromStdString(summary.mac);
+    object["name"] = QString::fromStdString(summary.name);
+    object["index"] = QString::fromStdString(summary.index);
+    object["firmware"] = QString::fromStdString(summary.firmware);
+    object["dhcp"] = summary.dhcp;
   }
   return object;
 }
@@ -112,12 +99,16 @@ void PrintTable(Console& console, const std::vector<Row>& rows) {
   console.Line(Column("ADDRESS", address_width) + Column("MAC", 17) + Column("NAME", 20) + Column("FIRMWARE", 12) +
                Column("ADDRESSING", 10) + Column("STATE", 7) + "INDEX");
   for (const Row& row : rows) {
-    const p::ControllerMemory* memory = row.memory ? &*row.memory : nullptr;
-    const auto field = [&](auto read) { return memory ? read(*memory) : std::string("-"); };
-    std::string line = Column(row.address, address_width) + Column(field(MacOf), 17) + Column(field(NameOf), 20) +
-                       Column(field(FirmwareOf), 12) +
-                       Column(memory ? (DhcpOf(*memory) ? "dhcp" : "fixed") : "-", 10) + Column(StateOf(row), 7) +
-                       field(IndexOf);
+    const std::optional<network::ControllerSummary> summary =
+        row.memory ? std::optional(network::Summarize(*row.memory)) : std::nullopt;
+    const auto field = [&](std::string network::ControllerSummary::*member) {
+      return summary ? (*summary).*member : std::string("-");
+    };
+    std::string line = Column(row.address, address_width) + Column(field(&network::ControllerSummary::mac), 17) +
+                       Column(field(&network::ControllerSummary::name), 20) +
+                       Column(field(&network::ControllerSummary::firmware), 12) +
+                       Column(summary ? (summary->dhcp ? "dhcp" : "fixed") : "-", 10) + Column(StateOf(row), 7) +
+                       field(&network::ControllerSummary::index);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     console.Line(line);
   }
