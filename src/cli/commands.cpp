@@ -36,6 +36,21 @@ const std::vector<Command>& Commands() {
        "            why each other port did not; exits 1 when no controller answered\n"
        "  --json    the list as JSON on standard output\n",
        {"--probe", "--json"}, {}, RunPorts},
+      {"scan", "scan [NETWORK/BITS | ADDRESS]... [--serial] [--port-number P] [--max N] [--json]",
+       "find the controllers on networks (and serial ports)",
+       "Asks every address of the given networks for a controller, about one request a\n"
+       "millisecond, and lists those that answer: address, MAC, projector name, firmware,\n"
+       "fixed or automatic addressing, state and unique index, sorted by address. Each\n"
+       "controller is read once and then told that we leave, so it keeps no connection slot;\n"
+       "one that refuses (another program is connected) is listed as busy. Nothing is written.\n"
+       "Without a network, the IPv4 networks of this machine's interfaces that are up. Exits\n"
+       "1 when no controller answered.\n"
+       "\n"
+       "  --serial          ask the serial ports too (as ports --probe)\n"
+       "  --port-number P   the controllers' UDP port (default 65535)\n"
+       "  --max N           scan networks of up to N addresses (default 1024)\n"
+       "  --json            a list of objects: address, mac, name, index, firmware, dhcp, state\n",
+       {"--serial", "--json"}, {"--port-number", "--max"}, RunScan},
       {"info", "info [--json]", "the controller's firmware version, status and addresses in use",
        "Shows the firmware version, the status bytes and the network addresses the controller\n"
        "uses now (with automatic addressing, those it was given).\n",

@@ -45,6 +45,7 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console);
 
 // The commands themselves.
 int RunPorts(Context& context, const CommandArgs& args);
+int RunScan(Context& context, const CommandArgs& args);
 int RunInfo(Context& context, const CommandArgs& args);
 int RunFunction(Context& context, const CommandArgs& args);
 int RunFactoryReset(Context& context, const CommandArgs& args);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <iostream>
 
+#include "protocol/firmware_version.h"
+
 namespace cli {
 
 Console::Console(std::FILE* out, std::FILE* err)
@@ -40,6 +42,12 @@ std::error_code Console::FinishOutput() {
   return out_error_;
 }
 
+void Console::Document(const QJsonArray& array) {
+  const QByteArray text = QJsonDocument(array).toJson(QJsonDocument::Indented);
+  std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), out_);
+  std::fflush(out_);
+}
+
 void Console::Message(const std::string& text) {
   std::fprintf(err_, "orvane: %s\n", text.c_str());
   std::fflush(err_);
@@ -58,11 +66,7 @@ bool Console::Confirm(const std::string& question) {
   return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES" || answer == "Yes";
 }
 
-std::string FirmwareVersionText(const std::uint8_t* version) {
-  char text[48];
-  std::snprintf(text, sizeof text, "V%d.%d.%2d%2d", version[0], version[1], version[2], version[3]);
-  return text;
-}
+std::string FirmwareVersionText(const std::uint8_t* version) { return protocol::FirmwareVersionText(version); }
 
 std::string Ipv4Text(const std::uint8_t* bytes) {
   return std::to_string(bytes[0]) + "." + std::to_string(bytes[1]) + "." + std::to_string(bytes[2]) + "." +

@@ -1,6 +1,7 @@
 #pragma once
 // Where the tool's words go: results on standard output (plain lines, or one JSON
 // document with --json), messages and progress on standard error.
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
@@ -24,6 +25,7 @@ class Console {
   void Text(const std::string& text);
   // The JSON result of a command, printed as one document.
   void Document(const QJsonObject& object);
+  void Document(const QJsonArray& array);
   // A message for the user, "orvane: " in front.
   void Message(const std::string& text);
   // Progress and other live text on standard error, written as it stands.

@@ -293,6 +293,7 @@ std::vector<ProbeResult> ProbePorts(const std::vector<PortDetails>& ports, const
         if (parsed.reply_code == protocol::kCodeImage) {
           probe.result.outcome = ProbeOutcome::kAnswered;
           std::memcpy(probe.result.firmware, scratch.info + protocol::kInfoFirmwareVersion, 4);
+          probe.result.memory = scratch;
           probe.done = true;
           break;
         }

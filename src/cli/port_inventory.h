@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "protocol/settings_image.h"
+
 namespace cli {
 
 enum class PortState { kFree, kInUse, kNoPermission, kMissing, kUnknown };
@@ -60,6 +62,7 @@ struct ProbeResult {
   std::string device;
   ProbeOutcome outcome = ProbeOutcome::kFailed;
   std::uint8_t firmware[4] = {};
+  std::optional<protocol::ControllerMemory> memory;  // what an answering controller holds
   std::string detail;  // why a port failed, for the user
 };
 

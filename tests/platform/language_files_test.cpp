@@ -90,6 +90,12 @@ const std::vector<std::string> kWindowKeys = {
     "IDS_FWMSG_UPLOAD_STOPPED", "IDS_FW_PROGRESS",
     // Projector protocol files: unreadable or unwritable file, defaulted line settings
     "IDS_PROJMSG_FILE_READ_ERROR", "IDS_PROJMSG_FILE_WRITE_ERROR", "IDS_PROJMSG_EXPORT_DEFAULT_SERIAL",
+    // Find controllers
+    "IDS_FINDER_TITLE", "IDS_FINDER_NETWORK", "IDS_FINDER_SEARCH", "IDS_FINDER_STOP", "IDS_FINDER_CONNECT",
+    "IDS_FINDER_CLOSE", "IDS_FINDER_COL_ADDRESS", "IDS_FINDER_COL_MAC", "IDS_FINDER_COL_NAME",
+    "IDS_FINDER_COL_INDEX", "IDS_FINDER_COL_FIRMWARE", "IDS_FINDER_COL_STATE", "IDS_FINDER_READY",
+    "IDS_FINDER_BUSY", "IDS_FINDER_SEARCHING", "IDS_FINDER_DONE", "IDS_FINDER_NONE", "IDS_FINDER_STOPPED",
+    "IDS_FINDER_BAD_NETWORK", "IDS_FINDER_TOO_LARGE", "IDS_FINDER_NO_NETWORK", "IDS_FINDER_SCAN_FAILED",
 };
 // Message boxes of the configuration files, whose last line is the caption.
 const std::set<std::string> kConfigurationBoxes = {"IDS_MSG_CONFIG_SAVE_ERROR", "IDS_MSG_CONFIG_READ_ERROR",

@@ -1,5 +1,6 @@
 #include "sim/cli_options.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -29,7 +30,43 @@ std::pair<std::string, std::string> SplitPair(const std::string& text, const std
   return {text.substr(0, colon), text.substr(colon + 1)};
 }
 
+constexpr std::size_t kMacOffset = 11;
+constexpr std::size_t kNameOffset = 58;
+constexpr std::size_t kNameSize = 20;  // zero-terminated when shorter
+
+std::array<std::uint8_t, 6> Mac(const std::string& text) {
+  std::array<std::uint8_t, 6> mac{};
+  // Six pairs of hex digits with a ':' or '-' between them.
+  if (text.size() != 17) throw std::invalid_argument("not a MAC address XX:XX:XX:XX:XX:XX");
+  for (std::size_t k = 0; k < mac.size(); ++k) {
+    const std::string pair = text.substr(3 * k, 2);
+    if (k > 0 && text[3 * k - 1] != ':' && text[3 * k - 1] != '-')
+      throw std::invalid_argument("not a MAC address XX:XX:XX:XX:XX:XX");
+    if (pair.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+      throw std::invalid_argument("not a MAC address XX:XX:XX:XX:XX:XX");
+    mac[k] = static_cast<std::uint8_t>(std::stoul(pair, nullptr, 16));
+  }
+  return mac;
+}
+
+std::string Name(const std::string& text) {
+  if (text.size() > kNameSize) throw std::invalid_argument("longer than 20 bytes");
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) throw std::invalid_argument("control character in the name");
+  }
+  return text;
+}
+
 }  // namespace
+
+void ApplyIdentity(const CliOptions& options, Bytes& image) {
+  if (options.mac) std::copy(options.mac->begin(), options.mac->end(), image.begin() + kMacOffset);
+  if (options.name) {
+    std::fill_n(image.begin() + kNameOffset, kNameSize, std::uint8_t{0});
+    std::copy(options.name->begin(), options.name->end(), image.begin() + kNameOffset);
+  }
+}
 
 std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::string& error) {
   CliOptions o;
@@ -52,6 +89,10 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
         o.udp_port = static_cast<std::uint16_t>(Number(port, 0, 65535));
       } else if (a == "--connection-number") {
         o.sim.connection_number = static_cast<int>(Number(value(), 0, 255));
+      } else if (a == "--mac") {
+        o.mac = Mac(value());
+      } else if (a == "--name") {
+        o.name = Name(value());
       } else if (a == "--load") {
         o.load_file = value();
       } else if (a == "--dump") {
@@ -118,6 +159,8 @@ std::string CliHelp() {
              "                           prints the bound HOST:PORT (after the pty path)\n"
              "  --connection-number N    number given in CONNECTION replies (default 3; >= 10 refuses)\n"
              "  --load FILE              start with this 437-byte memory image\n"
+             "  --mac XX:XX:XX:XX:XX:XX  this MAC address (after --load)\n"
+             "  --name TEXT              this projector name, at most 20 bytes (after --load)\n"
              "  --dump FILE              write the memory image to FILE at exit\n"
              "  --seed N                 seed of the fault decisions (default 1)\n"
              "  --status-every SECONDS   send a status 'A' on its own this often (default off)\n"

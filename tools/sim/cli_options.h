@@ -1,5 +1,7 @@
 #pragma once
 // Command line of orvane-sim.
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,9 @@ struct CliOptions {
   std::string load_file;
   std::string dump_file;
   bool help = false;
+  // Who this controller is, so several simulated ones on one machine differ.
+  std::optional<std::array<std::uint8_t, 6>> mac;
+  std::optional<std::string> name;
   Options sim;
 };
 
@@ -22,5 +27,8 @@ struct CliOptions {
 std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::string& error);
 
 std::string CliHelp();
+
+// Writes --mac and --name (when given) into a 437-byte memory image.
+void ApplyIdentity(const CliOptions& options, Bytes& image);
 
 }  // namespace sim

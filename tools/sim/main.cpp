@@ -57,6 +57,11 @@ int main(int argc, char** argv) {
       }
       controller.LoadMemory(image);
     }
+    if (cli->mac || cli->name) {
+      sim::Bytes image = controller.Memory();
+      sim::ApplyIdentity(*cli, image);
+      controller.LoadMemory(image);
+    }
     if (cli->pty) std::cout << controller.StartPty() << std::endl;
     if (!cli->udp_host.empty()) {
       const auto port = controller.StartUdp(cli->udp_host, cli->udp_port);
