@@ -29,8 +29,12 @@ void Console::Text(const std::string& text) {
   CheckOut(std::fputs(text.c_str(), out_) >= 0 && std::fflush(out_) == 0);
 }
 
-void Console::Document(const QJsonObject& object) {
-  const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+void Console::Document(const QJsonObject& object) { WriteDocument(QJsonDocument(object)); }
+
+void Console::Document(const QJsonArray& array) { WriteDocument(QJsonDocument(array)); }
+
+void Console::WriteDocument(const QJsonDocument& document) {
+  const QByteArray text = document.toJson(QJsonDocument::Indented);
   errno = 0;
   const auto size = static_cast<std::size_t>(text.size());
   CheckOut(std::fwrite(text.constData(), 1, size, out_) == size && std::fflush(out_) == 0);
@@ -40,12 +44,6 @@ std::error_code Console::FinishOutput() {
   errno = 0;
   CheckOut(std::fflush(out_) == 0 && !std::ferror(out_));
   return out_error_;
-}
-
-void Console::Document(const QJsonArray& array) {
-  const QByteArray text = QJsonDocument(array).toJson(QJsonDocument::Indented);
-  std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), out_);
-  std::fflush(out_);
 }
 
 void Console::Message(const std::string& text) {

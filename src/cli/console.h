@@ -39,6 +39,7 @@ class Console {
  private:
   // Remembers the first failed write to standard output.
   void CheckOut(bool ok);
+  void WriteDocument(const QJsonDocument& document);
 
   std::FILE* out_;
   std::error_code out_error_;
