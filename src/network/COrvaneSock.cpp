@@ -214,6 +214,9 @@ void COrvaneSock::SendQueued(const QueuedHeader& header, const std::vector<std::
   }
   reply_timeout_ms_ = header.timeout_ms;
   done_.Reset();
+  // StopThreads may have set done just before the reset: looking at the flag after it
+  // means either its signal comes later or the stop is seen here.
+  if (stopping_) return;
   if (Send(message.data(), static_cast<int>(message.size())) > 0)
     trace.Printf("SEND :: %d\n", static_cast<int>(message.size()));
   if (header.timeout_ms > 0) {
@@ -268,6 +271,11 @@ COrvaneSock::Clock::time_point COrvaneSock::KeepUp(Clock::time_point now, Clock:
 }
 
 void COrvaneSock::TimeoutLoop() {
+  // Whatever way this thread leaves, the transmit thread is not left waiting for it.
+  struct DoneOnExit {
+    platform::ManualResetEvent& done;
+    ~DoneOnExit() { done.Set(); }
+  } done_on_exit{done_};
   for (;;) {
     arm_.Wait();
     arm_.Reset();

@@ -26,6 +26,9 @@ constexpr auto kReaderGrace = std::chrono::milliseconds(100);
 // A write that the driver does not take within the line time plus this is given up,
 // so a stalled device cannot block the caller for ever.
 constexpr auto kWriteSlack = std::chrono::milliseconds(2000);
+// How much longer than a request's own wait the transmit thread waits for the time-out
+// thread to call it over.
+constexpr auto kDoneSlack = std::chrono::milliseconds(1000);
 
 }  // namespace
 
@@ -320,11 +323,25 @@ void CSerialPort::TransmitLoop(std::shared_ptr<Session> session) {
     if (header.timeout_ms > 0) Arm(*session, header, record.get() + sizeof header);
     WriteOn(*session, record.get() + sizeof header, header.length);
     transmit_.Consume(static_cast<std::uint32_t>(sizeof header + header.length));
-    if (header.timeout_ms > 0) session->done.Wait();
+    if (header.timeout_ms > 0) AwaitDone(*session, header.timeout_ms);
   }
 }
 
+void CSerialPort::AwaitDone(Session& session, std::uint32_t timeout_ms) {
+  // Arm reset the done event, possibly after Close had set it: looking at stop after the
+  // reset means either Close's signal comes later or the stop is seen here.
+  if (session.stop) return;
+  // The time-out thread signals done when the wait is over; the limit only guards
+  // against a time-out thread that is gone.
+  session.done.WaitFor(std::chrono::milliseconds(timeout_ms) + kDoneSlack);
+}
+
 void CSerialPort::TimeoutLoop(std::shared_ptr<Session> session) {
+  // Whatever way this thread leaves, the transmit thread is not left waiting for it.
+  struct DoneOnExit {
+    Session& s;
+    ~DoneOnExit() { s.done.Set(); }
+  } done_on_exit{*session};
   for (;;) {
     session->arm.Wait();
     if (session->stop) return;

@@ -113,6 +113,7 @@ class CSerialPort {
   void TimeoutLoop(std::shared_ptr<Session> session);
   bool NextRequest(RequestHeader& header, std::unique_ptr<std::uint8_t[]>& record);
   void Arm(Session& session, const RequestHeader& header, const std::uint8_t* bytes);
+  static void AwaitDone(Session& session, std::uint32_t timeout_ms);
 
   int port_number_ = 1;
   std::string device_path_;
