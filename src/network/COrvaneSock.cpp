@@ -121,7 +121,8 @@ int COrvaneSock::TxD(const std::uint8_t* frame, std::uint32_t length, std::uint3
   if (message.empty()) return 0;
   if (trace.Printf("COrvaneSock::TxD [0x%.2X][%.3d] >>", network::kDmaRequest, static_cast<int>(message.size())))
     TraceBytes(message);
-  QueueMessage(message, timeout_ms, network::kDmaRequest);
+  const std::uint32_t retries = protocol::IsRepeatable(frame, length) ? retries_.load() : 0;
+  QueueMessage(message, timeout_ms, network::kDmaRequest, retries);
   return 1;
 }
 
@@ -148,8 +149,8 @@ int COrvaneSock::SendStatusRequest() {
 }
 
 void COrvaneSock::QueueMessage(const std::vector<std::uint8_t>& message, std::uint32_t timeout_ms,
-                               std::uint32_t awaited_code) {
-  const QueuedHeader header{static_cast<std::uint32_t>(message.size()), timeout_ms, awaited_code};
+                               std::uint32_t awaited_code, std::uint32_t retries) {
+  const QueuedHeader header{static_cast<std::uint32_t>(message.size()), timeout_ms, awaited_code, retries};
   // Header and message in one locked step: several threads queue.
   send_queue_.Append({std::span(reinterpret_cast<const std::uint8_t*>(&header), sizeof header),
                       std::span(message)});
@@ -169,10 +170,31 @@ bool COrvaneSock::TakeFirstMessage(QueuedHeader& header, std::vector<std::uint8_
 
 bool COrvaneSock::AcknowledgeReply(std::uint32_t code) {
   std::lock_guard guard(await_lock_);
-  if (awaited_code_ == 0 || code != awaited_code_) return false;
+  if (awaited_code_ == 0 || awaited_code_ == network::kDmaRequest || code != awaited_code_) return false;
   awaited_code_ = 0;
   reply_arrived_.Set();
   return true;
+}
+
+bool COrvaneSock::TakeDmaReply(std::span<const std::uint8_t> frame) {
+  std::lock_guard guard(await_lock_);
+  const bool dma_waits = awaited_code_ == network::kDmaRequest;
+  // An empty DMA message is the controller's way of saying the frame has no reply.
+  if (frame.empty()) {
+    if (dma_waits) {
+      awaited_code_ = 0;
+      reply_arrived_.Set();
+    }
+    return false;
+  }
+  const std::uint32_t code =
+      frame.size() > 3 && frame[0] == protocol::kFrameStart ? frame[3] - protocol::kReplyLetterOffset : 0;
+  if (dma_waits && protocol::Answers(awaited_frame_, code, protocol::EchoedBlockAddress(frame.data(), frame.size()))) {
+    awaited_code_ = 0;
+    reply_arrived_.Set();
+    return true;
+  }
+  return !protocol::IsStaleUnlessAwaited(code);
 }
 
 void COrvaneSock::TransmitLoop() {
@@ -201,22 +223,36 @@ void COrvaneSock::TransmitLoop() {
 }
 
 void COrvaneSock::SendQueued(const QueuedHeader& header, const std::vector<std::uint8_t>& message) {
-  {
-    // Armed before sending, so a reply that is quicker than this thread still counts.
-    std::lock_guard guard(await_lock_);
-    awaited_code_ = header.awaited_code;
-    reply_arrived_.Reset();
-    in_flight_write_.reset();
-    if (header.awaited_code == network::kDmaRequest) {
-      const auto frame = network::DmaFrame(network::ParseEnvelope(message));
-      in_flight_write_ = protocol::BlockWriteTarget(frame.data(), frame.size());
-    }
+  for (std::uint32_t attempt = 0;; ++attempt) {
+    const bool last = attempt >= header.retries;
+    const bool answered = SendAttempt(header, message, last);
+    if (answered || last || stopping_) return;
+    trace.Printf("COrvaneSock :: no reply, sending again\n");
   }
+}
+
+void COrvaneSock::Arm(const QueuedHeader& header, const std::vector<std::uint8_t>& message, bool last_attempt) {
+  // Armed before sending, so a reply that is quicker than this thread still counts.
+  std::lock_guard guard(await_lock_);
+  awaited_code_ = header.awaited_code;
+  reply_arrived_.Reset();
+  in_flight_write_.reset();
+  awaited_frame_ = {};
+  if (header.awaited_code == network::kDmaRequest) {
+    const auto frame = network::DmaFrame(network::ParseEnvelope(message));
+    in_flight_write_ = protocol::BlockWriteTarget(frame.data(), frame.size());
+    if (frame.size() > 3) awaited_frame_ = protocol::AwaitedReplyOf(frame.data(), frame.size(), frame[3]);
+  }
+  last_attempt_ = last_attempt;
+}
+
+bool COrvaneSock::SendAttempt(const QueuedHeader& header, const std::vector<std::uint8_t>& message, bool last_attempt) {
+  Arm(header, message, last_attempt);
   reply_timeout_ms_ = header.timeout_ms;
   done_.Reset();
   // StopThreads may have set done just before the reset: looking at the flag after it
   // means either its signal comes later or the stop is seen here.
-  if (stopping_) return;
+  if (stopping_) return false;
   if (Send(message.data(), static_cast<int>(message.size())) > 0)
     trace.Printf("SEND :: %d\n", static_cast<int>(message.size()));
   if (header.timeout_ms > 0) {
@@ -225,6 +261,8 @@ void COrvaneSock::SendQueued(const QueuedHeader& header, const std::vector<std::
   } else {
     done_.WaitFor(kPauseWithoutReply);
   }
+  std::lock_guard guard(await_lock_);
+  return awaited_code_ == 0;
 }
 
 void COrvaneSock::SetPeriods(const Periods& periods) {
@@ -281,11 +319,15 @@ void COrvaneSock::TimeoutLoop() {
     arm_.Reset();
     if (stopping_) return;
     // The queue simply moves on when the wait runs out; only an unsaved setting is told.
-    if (!reply_arrived_.WaitFor(std::chrono::milliseconds(reply_timeout_ms_.load())) && !stopping_) {
+    if (!reply_arrived_.WaitFor(std::chrono::milliseconds(reply_timeout_ms_.load())) && !stopping_ &&
+        last_attempt_) {
       std::optional<protocol::WriteTarget> unsaved;
       {
         std::lock_guard guard(await_lock_);
         if (awaited_code_ != 0) unsaved = in_flight_write_;
+        // A write's acknowledgement after its time-out was told is stale: the owner has
+        // already counted the write as not saved.
+        if (unsaved) awaited_code_ = 0;
       }
       if (unsaved) owner_.Post(protocol::OrvaneUnsavedMessage(), unsaved->address, unsaved->count);
     }
@@ -311,7 +353,7 @@ std::size_t COrvaneSock::RxD(const std::uint8_t* bytes, std::size_t size) {
   if (message.status == network::EnvelopeStatus::kNotAMessage) return 1;
 
   last_heard_ = Clock::now();
-  AcknowledgeReply(network::ReplyCode(message.type));
+  if (message.type != network::DEF_ORVANE_TCPMSG_DMA) AcknowledgeReply(network::ReplyCode(message.type));
   switch (message.type) {
     case network::DEF_ORVANE_TCPMSG_TRACE:
       trace.Printf("COrvaneSock::RxD [DEF_ORVANE_TCPMSG_TRACE]\n");
@@ -335,7 +377,11 @@ std::size_t COrvaneSock::RxD(const std::uint8_t* bytes, std::size_t size) {
     case network::DEF_ORVANE_TCPMSG_DMA: {
       const auto frame = network::DmaFrame(message);
       trace.Printf("COrvaneSock::RxD [DEF_ORVANE_TCPMSG_DMA][len=%d]\n", static_cast<int>(frame.size()));
-      if (!frame.empty()) proxy_.TakeNetworkFrame(std::vector<std::uint8_t>(frame.begin(), frame.end()));
+      if (TakeDmaReply(frame)) {
+        proxy_.TakeNetworkFrame(std::vector<std::uint8_t>(frame.begin(), frame.end()));
+      } else if (!frame.empty()) {
+        trace.Printf("COrvaneSock::RxD :: stale DMA reply [0x%.2X] dropped\n", frame.size() > 3 ? frame[3] : 0);
+      }
       break;
     }
     default:

@@ -68,6 +68,7 @@ bool COrvaneProc::HasLiveLink() const {
 int COrvaneProc::UseSerial() {
   Reset();
   serial_ = std::make_unique<COrvaneComm>(*this, owner_);
+  serial_->SetRetries(retries_);
   return 1;
 }
 
@@ -80,6 +81,7 @@ int COrvaneProc::UseNetwork(const std::string& host) {
       });
   inbox_handle_ = inbox_target_->Handle();
   network_ = std::make_unique<COrvaneSock>(*this, owner_);
+  network_->SetRetries(retries_);
   return network_->Connect(host);
 }
 
@@ -91,19 +93,22 @@ int COrvaneProc::SendFrame(const std::uint8_t* frame, std::size_t length, int wa
       for (std::size_t i = 0; i < length; ++i) trace.Printf(" %.2X", frame[i]);
       trace.Printf("\n");
     }
-    return serial_->QueueRequest(frame, n, protocol::kRequestWaitMs, static_cast<std::uint32_t>(awaited_code));
+    return serial_->QueueRequest(frame, n, protocol::kRequestWaitMs, static_cast<std::uint32_t>(awaited_code),
+                                 std::nullopt, serial_->RetriesFor(frame, n));
   }
   if (network_) return network_->TxD(frame, n, static_cast<std::uint32_t>(wait_ms));
   return 0;
 }
 
 void COrvaneProc::Acknowledge(int code) {
-  const auto reply = static_cast<std::uint32_t>(code);
-  if (serial_) {
-    serial_->AcknowledgeReply(reply);
-  } else if (network_) {
-    network_->AcknowledgeReply(reply);
-  }
+  // The network link matches each reply to its request itself, on its receive thread.
+  if (serial_) serial_->AcknowledgeReply(static_cast<std::uint32_t>(code));
+}
+
+void COrvaneProc::SetRetries(std::uint32_t retries) {
+  retries_ = retries;
+  if (serial_) serial_->SetRetries(retries);
+  if (network_) network_->SetRetries(retries);
 }
 
 void COrvaneProc::Announce(int code) {
@@ -126,10 +131,7 @@ int COrvaneProc::QueueReadAllRequest() { return protocol::SendReadAll(this); }
 void COrvaneProc::TakeReplyFromNetwork(const std::uint8_t* frame, std::size_t length) {
   if (length == 0 || frame[0] != protocol::kFrameStart) return;
   const protocol::ParseResult parsed = RxD(frame, length);
-  if (parsed.result > 1 && parsed.reply_code != 0) {
-    Acknowledge(parsed.reply_code);
-    Announce(parsed.reply_code);
-  }
+  if (parsed.result > 1 && parsed.reply_code != 0) Announce(parsed.reply_code);
 }
 
 void COrvaneProc::TakeNetworkFrame(std::vector<std::uint8_t> frame) {

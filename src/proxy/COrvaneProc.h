@@ -20,6 +20,8 @@ class COrvaneSock;
 
 class COrvaneProc : public protocol::FrameSender, public protocol::LinkClient {
  public:
+  static constexpr std::uint32_t kDefaultRetries = 2;
+
   COrvaneProc();
   ~COrvaneProc() override;
   COrvaneProc(const COrvaneProc&) = delete;
@@ -36,11 +38,17 @@ class COrvaneProc : public protocol::FrameSender, public protocol::LinkClient {
   // The frame builders' way to the link (protocol::SendReadAll and friends).
   int SendFrame(const std::uint8_t* frame, std::size_t length, int wait_ms, int awaited_code) override;
 
-  // Releases the link's waiting request when `code` is the one it waits for.
+  // Releases the serial link's waiting request when `code` is the one it waits for (the
+  // network link matches its replies itself).
   void Acknowledge(int code);
+  // How many times the links send a read or block write again when its reply does not
+  // come, before the failure is told; run commands and factory resets go once. Default 2.
+  void SetRetries(std::uint32_t retries);
+  std::uint32_t Retries() const { return retries_; }
   // Posts RWM_ORVANE__RXDATA (code, 0) to the link's owner window.
   void Announce(int code);
-  // The DMA entry: one frame from a network message, parsed, acknowledged and announced.
+  // The DMA entry: one frame from a network message, parsed and announced (the link has
+  // already matched it to the request it answers).
   void TakeReplyFromNetwork(const std::uint8_t* frame, std::size_t length);
 
   // What the owner window does with the serial link's messages: data and time-outs for
@@ -83,6 +91,7 @@ class COrvaneProc : public protocol::FrameSender, public protocol::LinkClient {
   std::unique_ptr<COrvaneComm> serial_;
   std::unique_ptr<COrvaneSock> network_;
   int connected_ = 0;
+  std::uint32_t retries_ = kDefaultRetries;
   protocol::ControllerMemory memory_{};
   platform::WindowHandle owner_;
 

@@ -6,6 +6,7 @@
 #include "platform/trace.h"
 #include "protocol/frame.h"
 #include "protocol/orvane_messages.h"
+#include "protocol/reply_match.h"
 #include "serial/port_discovery.h"
 
 namespace {
@@ -42,7 +43,13 @@ int COrvaneComm::TxD(int timeout_ms, std::uint32_t length, const std::uint8_t* f
     std::this_thread::sleep_for(kPauseAfterImmediateWrite);
     return 1;
   }
-  return QueueRequest(frame, length, static_cast<std::uint32_t>(timeout_ms), command);
+  const protocol::AwaitedReply awaited = protocol::AwaitedReplyOf(frame, length, command);
+  return QueueRequest(frame, length, static_cast<std::uint32_t>(timeout_ms), command, awaited.address,
+                      RetriesFor(frame, length));
+}
+
+std::uint32_t COrvaneComm::RetriesFor(const std::uint8_t* frame, std::uint32_t length) const {
+  return !searching_ && protocol::IsRepeatable(frame, length) ? retries_ : 0;
 }
 
 int COrvaneComm::SearchPort(bool start) {
@@ -87,8 +94,15 @@ void COrvaneComm::ProcessReceived() {
     const protocol::ParseResult parsed = proxy_.RxD(front, size);
     if (parsed.result == 0) return;  // the rest of the frame comes with a later read
     if (parsed.reply_code != 0) {
-      AcknowledgeReply(static_cast<std::uint32_t>(parsed.reply_code));
-      Owner().Post(protocol::OrvaneRxDataMessage(), static_cast<platform::WParam>(parsed.reply_code), 0);
+      const auto code = static_cast<std::uint32_t>(parsed.reply_code);
+      const bool answered = AcknowledgeReply(code, protocol::EchoedBlockAddress(front, parsed.result));
+      // A late or duplicated answer to a request that no longer waits must not pass for
+      // the answer to the one that does.
+      if (answered || !protocol::IsStaleUnlessAwaited(code)) {
+        Owner().Post(protocol::OrvaneRxDataMessage(), static_cast<platform::WParam>(parsed.reply_code), 0);
+      } else {
+        trace.Printf("COrvaneComm::ProcessReceived :: stale reply [0x%.2X] dropped\n", parsed.reply_code);
+      }
     }
     buffer.Consume(static_cast<std::uint32_t>(parsed.result));
   }

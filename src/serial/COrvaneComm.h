@@ -25,8 +25,14 @@ class COrvaneComm : public CSerialPort {
   COrvaneComm(protocol::LinkClient& proxy, platform::WindowHandle owner);
 
   // Timeout 0 writes at once (1 after a complete write and a 50 ms pause, else 0); any
-  // other timeout queues the frame with its command byte as the awaited code.
+  // other timeout queues the frame with its command byte as the awaited code (and a block
+  // write's address as the address its reply must not contradict).
   int TxD(int timeout_ms, std::uint32_t length, const std::uint8_t* frame);
+
+  // How many times a read or block write whose reply does not come is sent again before
+  // its time-out is told. The search asks each port once: it goes round again anyway.
+  void SetRetries(std::uint32_t retries) { retries_ = retries; }
+  std::uint32_t RetriesFor(const std::uint8_t* frame, std::uint32_t length) const;
 
   // One step of the port search; with `start` the search (re)starts at the first port.
   // 0 when called without `start` while no search runs.
@@ -47,4 +53,5 @@ class COrvaneComm : public CSerialPort {
 
   protocol::LinkClient& proxy_;
   std::uint32_t searching_ = 0;
+  std::uint32_t retries_ = 0;
 };

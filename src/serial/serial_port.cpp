@@ -58,6 +58,7 @@ struct CSerialPort::Session {
   platform::ManualResetEvent done;
   platform::ManualResetEvent reply_arrived;
   std::atomic<std::uint32_t> reply_timeout_ms{0};
+  std::atomic<bool> last_attempt{true};  // a time-out of the request in flight is told
   std::mutex in_flight_lock;
   std::vector<std::uint8_t> in_flight;  // the request being timed
   std::mutex write_lock;
@@ -190,7 +191,7 @@ void CSerialPort::Close() {
   }
   {
     std::lock_guard guard(await_lock_);
-    awaited_code_ = 0;
+    awaited_ = {};
   }
   transmit_.Clear();
   receive_.Clear();
@@ -254,10 +255,11 @@ std::uint32_t CSerialPort::WriteOn(Session& session, const std::uint8_t* bytes, 
 }
 
 int CSerialPort::QueueRequest(const std::uint8_t* bytes, std::uint32_t n, std::uint32_t timeout_ms,
-                              std::uint32_t awaited_code) {
+                              std::uint32_t awaited_code, std::optional<std::uint16_t> awaited_address,
+                              std::uint32_t retries) {
   if (!session_ || session_->lost) return 0;
   // Header and data go in with one append, so the transmit thread never sees half a request.
-  const RequestHeader header{n, timeout_ms, awaited_code};
+  const RequestHeader header{n, timeout_ms, awaited_code, awaited_address ? *awaited_address : kNoAddress, retries};
   auto record = std::make_unique<std::uint8_t[]>(sizeof header + n);
   std::memcpy(record.get(), &header, sizeof header);
   if (n > 0) std::memcpy(record.get() + sizeof header, bytes, n);
@@ -266,20 +268,29 @@ int CSerialPort::QueueRequest(const std::uint8_t* bytes, std::uint32_t n, std::u
   return 1;
 }
 
-bool CSerialPort::AcknowledgeReply(std::uint32_t code) {
+bool CSerialPort::AcknowledgeReply(std::uint32_t code, std::optional<std::uint16_t> echoed_address) {
   std::lock_guard guard(await_lock_);
-  if (code == 0 || code != awaited_code_) return false;
-  awaited_code_ = 0;
+  if (!protocol::Answers(awaited_, code, echoed_address)) return false;
+  awaited_ = {};
   if (session_) session_->reply_arrived.Set();
   return true;
 }
 
 std::uint32_t CSerialPort::AwaitedCode() const {
   std::lock_guard guard(await_lock_);
-  return awaited_code_;
+  return awaited_.code;
 }
 
-void CSerialPort::Arm(Session& session, const RequestHeader& header, const std::uint8_t* bytes) {
+std::uint32_t CSerialPort::ClaimTimedOut() {
+  std::lock_guard guard(await_lock_);
+  const std::uint32_t code = awaited_.code;
+  // A write's acknowledgement that comes after its time-out was told is stale: the owner
+  // has already counted the write as not saved. Other replies still carry their data.
+  if (awaited_.address) awaited_ = {};
+  return code;
+}
+
+void CSerialPort::Arm(Session& session, const RequestHeader& header, const std::uint8_t* bytes, bool last_attempt) {
   {
     std::lock_guard guard(session.in_flight_lock);
     session.in_flight.assign(bytes, bytes + header.length);
@@ -287,9 +298,12 @@ void CSerialPort::Arm(Session& session, const RequestHeader& header, const std::
   {
     std::lock_guard guard(await_lock_);
     session.reply_arrived.Reset();
-    awaited_code_ = header.awaited_code;
+    awaited_.code = header.awaited_code;
+    awaited_.address.reset();
+    if (header.awaited_address != kNoAddress) awaited_.address = static_cast<std::uint16_t>(header.awaited_address);
   }
   session.reply_timeout_ms = header.timeout_ms;
+  session.last_attempt = last_attempt;
   session.done.Reset();
   session.arm.Set();
 }
@@ -319,11 +333,26 @@ void CSerialPort::TransmitLoop(std::shared_ptr<Session> session) {
       session->queued.Wait();
       continue;
     }
-    // Armed before the write, so the time-out counts from just before the request goes out.
-    if (header.timeout_ms > 0) Arm(*session, header, record.get() + sizeof header);
-    WriteOn(*session, record.get() + sizeof header, header.length);
+    const std::uint8_t* bytes = record.get() + sizeof header;
+    if (header.timeout_ms == 0) {
+      WriteOn(*session, bytes, header.length);
+      transmit_.Consume(static_cast<std::uint32_t>(sizeof header + header.length));
+      continue;
+    }
     transmit_.Consume(static_cast<std::uint32_t>(sizeof header + header.length));
-    if (header.timeout_ms > 0) AwaitDone(*session, header.timeout_ms);
+    SendRequest(*session, header, bytes);
+  }
+}
+
+void CSerialPort::SendRequest(Session& session, const RequestHeader& header, const std::uint8_t* bytes) {
+  for (std::uint32_t attempt = 0;; ++attempt) {
+    const bool last = attempt >= header.retries;
+    // Armed before the write, so the time-out counts from just before the request goes out.
+    Arm(session, header, bytes, last);
+    WriteOn(session, bytes, header.length);
+    AwaitDone(session, header.timeout_ms);
+    // A reply that came, also one to an earlier attempt of this request, ends it.
+    if (last || session.stop || AwaitedCode() == 0) return;
   }
 }
 
@@ -348,8 +377,8 @@ void CSerialPort::TimeoutLoop(std::shared_ptr<Session> session) {
     session->arm.Reset();
     const bool replied = session->reply_arrived.WaitFor(std::chrono::milliseconds(session->reply_timeout_ms.load()));
     if (session->stop) return;
-    if (!replied) {
-      const std::uint32_t code = AwaitedCode();
+    if (!replied && session->last_attempt) {
+      const std::uint32_t code = ClaimTimedOut();
       if (code != 0) {
         if (session->timeout_observer) {
           std::vector<std::uint8_t> request;
