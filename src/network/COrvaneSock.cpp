@@ -94,6 +94,7 @@ void COrvaneSock::Close() {
   send_queue_.Clear();
   connection_number_ = 0;
   accepted_ = false;
+  image_wanted_ = false;
 }
 
 void COrvaneSock::StartThreads() {
@@ -189,6 +190,7 @@ bool COrvaneSock::TakeDmaReply(std::span<const std::uint8_t> frame) {
   }
   const std::uint32_t code =
       frame.size() > 3 && frame[0] == protocol::kFrameStart ? frame[3] - protocol::kReplyLetterOffset : 0;
+  if (code == static_cast<std::uint32_t>(protocol::kCodeImage)) image_wanted_ = false;
   if (dma_waits && protocol::Answers(awaited_frame_, code, protocol::EchoedBlockAddress(frame.data(), frame.size()))) {
     awaited_code_ = 0;
     reply_arrived_.Set();
@@ -286,6 +288,10 @@ COrvaneSock::Clock::time_point COrvaneSock::KeepUp(Clock::time_point now, Clock:
       if (accepted_.exchange(false)) owner_.Post(LinkLostMessage(), 0, 0);
       return Clock::time_point::max();
     }
+    if (image_wanted_.load() && now - last_image_request_.load() >= periods.connection_retry) {
+      trace.Printf("COrvaneSock :: no image yet, asking again\n");
+      RequestImage();
+    }
     if (now - last_status_time_.load() >= periods.status) {
       last_status_time_ = now;
       SendStatusRequest();
@@ -294,8 +300,10 @@ COrvaneSock::Clock::time_point COrvaneSock::KeepUp(Clock::time_point now, Clock:
       last_keep_alive = now;
       SendKeepAlive();
     }
-    return std::min({last_status_time_.load() + periods.status, last_keep_alive + periods.keep_alive,
-                     last_heard_.load() + periods.silence});
+    auto due = std::min({last_status_time_.load() + periods.status, last_keep_alive + periods.keep_alive,
+                         last_heard_.load() + periods.silence});
+    if (image_wanted_.load()) due = std::min(due, last_image_request_.load() + periods.connection_retry);
+    return due;
   }
   if (!connecting_.load()) return Clock::time_point::max();
   if (!no_answer_told_.load() && now - connecting_since_.load() >= periods.no_answer) {
@@ -396,5 +404,11 @@ void COrvaneSock::OnConnection(std::uint8_t number) {
   connecting_ = false;
   const bool accepted = number < network::kFirstRefusedConnection;
   // Every change asks for the image again, also when the controller withdraws acceptance.
-  if (accepted_.exchange(accepted) != accepted) proxy_.QueueReadAllRequest();
+  if (accepted_.exchange(accepted) != accepted) RequestImage();
+}
+
+void COrvaneSock::RequestImage() {
+  image_wanted_ = true;
+  last_image_request_ = Clock::now();
+  proxy_.QueueReadAllRequest();
 }

@@ -112,6 +112,7 @@ class COrvaneSock : public network::CWinSockWrapper {
   // Queues what is due now; returns when the next thing falls due (max() for never).
   Clock::time_point KeepUp(Clock::time_point now, Clock::time_point& last_keep_alive);
   void OnConnection(std::uint8_t number);
+  void RequestImage();
 
   protocol::LinkClient& proxy_;
   const platform::WindowHandle owner_;
@@ -144,6 +145,11 @@ class COrvaneSock : public network::CWinSockWrapper {
   std::atomic<Clock::time_point> connecting_since_{};
   std::atomic<Clock::time_point> last_connection_request_{};
   std::atomic<bool> no_answer_told_{false};
+
+  // The image asked for after an acceptance and not yet received: asked again every
+  // connection-retry period, so one lost datagram cannot leave the window connecting.
+  std::atomic<bool> image_wanted_{false};
+  std::atomic<Clock::time_point> last_image_request_{};
 
   // The awaited code and the reply-arrived event change together under this lock, so a
   // late reply to one message can never release the next.

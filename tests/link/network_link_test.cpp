@@ -496,6 +496,26 @@ TEST_F(PeerLinkTest, UnansweredReadIsSentAgainAndARunCommandIsNot) {
   EXPECT_FALSE(Next(network::kDmaRequest, 1500ms));
 }
 
+// The image asked for after the acceptance is asked again until it comes: a lost reply
+// must not leave the window connecting while the controller answers keep-alives.
+TEST_F(PeerLinkTest, LostImageAfterAcceptanceIsAskedForAgain) {
+  proxy_.SetRetries(0);
+  periods_.connection_retry = 300ms;
+  periods_.keep_alive = 200ms;
+  Link().SetPeriods(periods_);
+  Link().SendConnectionRequest();
+  ASSERT_TRUE(Next(network::kConnectionRequest));
+  Answer(ConnectionMessage(3));
+  ASSERT_TRUE(Next(network::kDmaRequest));  // its reply is lost
+  Answer(Envelope(network::DEF_KELDOR_TCPMSG_KEEPALIVE, {3}));  // the controller is there
+  const auto asked_again = Next(network::kDmaRequest, 3s);
+  ASSERT_TRUE(asked_again);
+  EXPECT_EQ(network::DmaFrame(network::ParseEnvelope(asked_again->bytes)).front(), protocol::kFrameStart);
+  Answer(Dma(Frame('C', Bytes(461, 0))));
+  ASSERT_TRUE(WaitUntil([&] { return owner_.Count(protocol::kCodeImage) == 1; }, 2s));
+  EXPECT_FALSE(Next(network::kDmaRequest, 1s));  // nothing more once it came
+}
+
 TEST_F(PeerLinkTest, UnansweredConnectionRequestIsRepeatedAndToldOnce) {
   periods_.connection_retry = 300ms;
   periods_.no_answer = 1500ms;
