@@ -443,6 +443,8 @@ bool CMainForm::OnLinkNotice(platform::MessageId message, platform::WParam w) {
     // The value stays on the page; the user learns that the controller may not hold it.
     if (proxy.SerialLink() != nullptr || network != nullptr)
       SetStatus(app::UnsavedSettingText(static_cast<std::uint16_t>(w)));
+    // The network link tells no time-outs: a write it gave up on ends a restore's wait here.
+    if (network != nullptr) transfer_->OnTimeout(protocol::kCodeBlockWrite);
   } else if (message == COrvaneSock::NoAnswerMessage()) {
     // The link keeps asking; the status line says why nothing happens.
     if (network != nullptr && !proxy.IsConnected()) SetStatus(app::NoAnswerText(network->Address()));

@@ -10,6 +10,7 @@
 #include "cli/wait.h"
 #include "network/COrvaneSock.h"
 #include "protocol/orvane_messages.h"
+#include "protocol/reply_match.h"
 #include "serial/COrvaneComm.h"
 #include "serial/port_number.h"
 
@@ -85,6 +86,10 @@ platform::LResult Session::OnMessage(platform::MessageId message, platform::WPar
   } else if (message == protocol::OrvaneRxTimeoutMessage()) {
     timeouts_[w & 0xFF]++;
     if (observer_) observer_(static_cast<int>(w), true);
+  } else if (message == protocol::OrvaneUnsavedMessage() && proxy_.NetworkLink() != nullptr) {
+    // The network link tells no time-outs: a write it gave up on is told this way.
+    timeouts_[protocol::kCodeBlockWrite]++;
+    if (observer_) observer_(protocol::kCodeBlockWrite, true);
   } else if (message == CSerialPort::LostMessage() && for_our_port) {
     lost_ = true;
   }
@@ -98,9 +103,15 @@ Ack Session::SendAndAwait(const protocol::Request& request) {
   const int timeouts = timeouts_[code];
   if (lost_ || !protocol::SendRequest(&proxy_, request)) return Ack::kNotSent;
   const auto result = WaitUntil([&] { return replies_[code] > replies || timeouts_[code] > timeouts || lost_; },
-                                std::chrono::milliseconds(request.wait_ms + kReplyMarginMs));
+                                ReplyLimit(request));
   if (result == WaitResult::kInterrupted) return Ack::kInterrupted;
   return replies_[code] > replies ? Ack::kAcknowledged : Ack::kNoAnswer;
+}
+
+std::chrono::milliseconds Session::ReplyLimit(const protocol::Request& request) const {
+  const bool repeated = protocol::IsRepeatable(request.frame.data(), request.frame.size());
+  const auto attempts = 1 + (repeated ? proxy_.Retries() : 0u);
+  return std::chrono::milliseconds(static_cast<long>(attempts) * request.wait_ms + kReplyMarginMs);
 }
 
 Ack Session::ReadAll() { return SendAndAwait(protocol::BuildReadAll()); }
@@ -200,7 +211,9 @@ int Session::OpenNetwork(const std::string& host) {
   where_ = host;
   // The link asks for the image itself once the controller accepts the connection.
   proxy_.NetworkLink()->SendConnectionRequest();
-  const auto wait = std::chrono::milliseconds(2 * protocol::kRequestWaitMs + kReplyMarginMs);
+  // The link asks again for an image that does not come; give it the time for its repeats.
+  const auto wait = std::chrono::milliseconds(static_cast<long>(2 + proxy_.Retries()) * protocol::kRequestWaitMs +
+                                              kReplyMarginMs);
   const auto result = WaitUntil([this] { return replies_[protocol::kCodeImage] > 0; }, wait);
   if (result == WaitResult::kInterrupted) {
     console_.Message("stopped");
@@ -247,6 +260,7 @@ int Session::Search() {
 }
 
 int Session::Connect(const ConnectOptions& options) {
+  proxy_.SetRetries(static_cast<std::uint32_t>(options.retries));
   if (!options.host.empty()) return OpenNetwork(options.host);
   if (!options.port.empty()) {
     std::string device;

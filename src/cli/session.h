@@ -2,6 +2,7 @@
 // The tool's connection to one controller, on the same proxy and links as the window:
 // a serial device, a network host, or the first port that answers a search. Every
 // operation waits on the event loop for its reply, its wait or the user's Ctrl-C.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@ namespace cli {
 struct ConnectOptions {
   std::string port;  // a device path or a port number as `orvane ports` shows it
   std::string host;  // host[:port], as the window's ip= option
+  int retries = static_cast<int>(COrvaneProc::kDefaultRetries);
 };
 
 enum class Ack { kAcknowledged, kNoAnswer, kInterrupted, kNotSent };
@@ -66,6 +68,8 @@ class Session {
  private:
   platform::LResult OnMessage(platform::MessageId message, platform::WParam w, platform::LParam l);
   Ack SendAndAwait(const protocol::Request& request);
+  // How long a request with this wait may take, its repeats included.
+  std::chrono::milliseconds ReplyLimit(const protocol::Request& request) const;
   int ResolvePort(const std::string& text, std::string& device, int& number);
   int OpenSerial(const std::string& device, int number, bool read);
   int OpenNetwork(const std::string& host);

@@ -184,6 +184,7 @@ bool COrvaneSock::TakeDmaReply(std::span<const std::uint8_t> frame) {
   if (frame.empty()) {
     if (dma_waits) {
       awaited_code_ = 0;
+      released_empty_ = true;
       reply_arrived_.Set();
     }
     return false;
@@ -240,6 +241,7 @@ void COrvaneSock::Arm(const QueuedHeader& header, const std::vector<std::uint8_t
   reply_arrived_.Reset();
   in_flight_write_.reset();
   awaited_frame_ = {};
+  released_empty_ = false;
   if (header.awaited_code == network::kDmaRequest) {
     const auto frame = network::DmaFrame(network::ParseEnvelope(message));
     in_flight_write_ = protocol::BlockWriteTarget(frame.data(), frame.size());
@@ -264,7 +266,7 @@ bool COrvaneSock::SendAttempt(const QueuedHeader& header, const std::vector<std:
     done_.WaitFor(kPauseWithoutReply);
   }
   std::lock_guard guard(await_lock_);
-  return awaited_code_ == 0;
+  return awaited_code_ == 0 && !released_empty_;
 }
 
 void COrvaneSock::SetPeriods(const Periods& periods) {
@@ -327,12 +329,13 @@ void COrvaneSock::TimeoutLoop() {
     arm_.Reset();
     if (stopping_) return;
     // The queue simply moves on when the wait runs out; only an unsaved setting is told.
-    if (!reply_arrived_.WaitFor(std::chrono::milliseconds(reply_timeout_ms_.load())) && !stopping_ &&
-        last_attempt_) {
+    const bool replied = reply_arrived_.WaitFor(std::chrono::milliseconds(reply_timeout_ms_.load()));
+    if (!stopping_ && last_attempt_) {
       std::optional<protocol::WriteTarget> unsaved;
       {
         std::lock_guard guard(await_lock_);
-        if (awaited_code_ != 0) unsaved = in_flight_write_;
+        // An empty DMA message releases the write without acknowledging it.
+        if ((!replied && awaited_code_ != 0) || (replied && released_empty_)) unsaved = in_flight_write_;
         // A write's acknowledgement after its time-out was told is stale: the owner has
         // already counted the write as not saved.
         if (unsaved) awaited_code_ = 0;

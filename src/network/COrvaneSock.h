@@ -62,8 +62,8 @@ class COrvaneSock : public network::CWinSockWrapper {
 
   // Wraps the frame in a DMA request and queues it. It waits for the DMA message whose
   // frame answers it: the reply code of its command and, for a block write, no other
-  // block address; an empty DMA message also releases it. A read or block write whose
-  // reply does not come is sent again up to the retry count.
+  // block address; an empty DMA message also releases it, without answering it. A read
+  // or block write whose reply does not come is sent again up to the retry count.
   int TxD(const std::uint8_t* frame, std::uint32_t length, std::uint32_t timeout_ms);
   void SetRetries(std::uint32_t retries) { retries_ = retries; }
   int SendConnectionRequest();
@@ -156,5 +156,6 @@ class COrvaneSock : public network::CWinSockWrapper {
   std::mutex await_lock_;
   std::uint32_t awaited_code_ = 0;
   protocol::AwaitedReply awaited_frame_;                  // what the DMA request in flight waits for
+  bool released_empty_ = false;                           // by a DMA message that carried no reply
   std::optional<protocol::WriteTarget> in_flight_write_;  // the block write being timed
 };

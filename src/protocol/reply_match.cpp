@@ -1,6 +1,7 @@
 #include "protocol/reply_match.h"
 
 #include "protocol/frame.h"
+#include "protocol/frame_parser.h"
 
 namespace protocol {
 
@@ -30,6 +31,11 @@ bool Answers(const AwaitedReply& awaited, std::uint32_t code, std::optional<std:
 
 bool IsStaleUnlessAwaited(std::uint32_t code) {
   return code == static_cast<std::uint32_t>(kCodeBlockWrite);
+}
+
+int RepeatSlackMs(std::uint32_t retries) {
+  // No write leaves its block, so none is longer than the largest block.
+  return static_cast<int>(retries) * DefaultBlockWriteWait(kMaxAddressDataCount);
 }
 
 bool IsRepeatable(const std::uint8_t* frame, std::size_t n) {

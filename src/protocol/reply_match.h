@@ -35,4 +35,8 @@ bool IsStaleUnlessAwaited(std::uint32_t code);
 // the same bytes twice does no harm. Run commands and factory resets act each time.
 bool IsRepeatable(const std::uint8_t* frame, std::size_t n);
 
+// How much longer than one wait a read or block write may take when the link sends it
+// again up to `retries` times: the longest block write's wait for each repeat.
+int RepeatSlackMs(std::uint32_t retries);
+
 }  // namespace protocol
