@@ -37,9 +37,6 @@ std::string ReadTrimmed(const fs::path& path) {
   return text;
 }
 
-bool IsConsole(const std::vector<std::string>& consoles, const std::string& device) {
-  return std::find(consoles.begin(), consoles.end(), BaseName(device)) != consoles.end();
-}
 
 // The USB device folder above a tty's device: the first ancestor with idVendor.
 std::optional<fs::path> UsbDeviceFolder(const fs::path& device_link, const fs::path& sysfs_root) {
@@ -119,13 +116,6 @@ const char* ProbeOutcomeName(ProbeOutcome outcome) {
   return "failed";
 }
 
-std::vector<std::string> KernelConsoleNames(const std::string& sysfs_root) {
-  std::ifstream in(fs::path(sysfs_root) / "class" / "tty" / "console" / "active");
-  std::vector<std::string> names;
-  for (std::string name; in >> name;) names.push_back(name);
-  return names;
-}
-
 PortState CheckPortState(const std::string& device, int* error) {
   const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
@@ -150,38 +140,21 @@ PortState CheckPortState(const std::string& device, int* error) {
 
 Inventory TakeInventory(const InventoryOptions& options, bool check_state) {
   Inventory inventory;
-  const std::vector<std::string> consoles = KernelConsoleNames(options.sysfs_root);
   serial::PortDiscoveryOptions discovery;
   discovery.sysfs_root = options.sysfs_root;
   discovery.dev_root = options.dev_root;
   discovery.override_variable = options.override_variable;
-  // Finding out whether a UART is fitted opens it: never the console's.
-  discovery.probe_uart_type = [&consoles](const std::string& path) -> std::optional<int> {
-    if (IsConsole(consoles, path)) return std::nullopt;
-    return serial::ProbeUartType(path);
-  };
+  // The list leaves the console out; the user hears of it only when they named it.
+  inventory.consoles_left_out = serial::RequestedConsoleDevices(discovery);
   serial::CPortList list(discovery);
   list.RefreshPortList();
   for (const serial::PortEntry& entry : list.Entries()) {
-    if (IsConsole(consoles, entry.path)) {
-      inventory.consoles_left_out.push_back(entry.path);
-      continue;
-    }
     PortDetails port;
     port.number = entry.number;
     port.device = entry.path;
     FillSysfsDetails(port, options);
     if (check_state) port.state = CheckPortState(port.device, &port.open_error);
     inventory.ports.push_back(std::move(port));
-  }
-  // The port list may have left the console out already; the user still hears why.
-  for (const std::string& name : consoles) {
-    const std::string device = options.dev_root + "/" + name;
-    std::error_code error;
-    const bool hardware = fs::exists(fs::path(options.sysfs_root) / "class" / "tty" / name / "device", error);
-    if (hardware && std::find(inventory.consoles_left_out.begin(), inventory.consoles_left_out.end(), device) ==
-                        inventory.consoles_left_out.end())
-      inventory.consoles_left_out.push_back(device);
   }
   return inventory;
 }

@@ -39,11 +39,8 @@ struct InventoryOptions {
 
 struct Inventory {
   std::vector<PortDetails> ports;
-  std::vector<std::string> consoles_left_out;  // devices left out as the kernel console
+  std::vector<std::string> consoles_left_out;  // named in ORVANE_SERIAL_PORTS, left out as the kernel console
 };
-
-// Names ("ttyS0") that sysfs gives as the kernel's active consoles.
-std::vector<std::string> KernelConsoleNames(const std::string& sysfs_root);
 
 // The port list with sysfs details; with check_state each device is opened (without
 // changing its line settings) and closed again to tell its state.

@@ -12,6 +12,7 @@
 #include "protocol/orvane_messages.h"
 #include "protocol/reply_match.h"
 #include "serial/COrvaneComm.h"
+#include "serial/kernel_console.h"
 #include "serial/port_number.h"
 
 namespace cli {
@@ -152,13 +153,9 @@ int Session::ResolvePort(const std::string& text, std::string& device, int& numb
     return kExitOk;
   }
   device = text.find('/') == std::string::npos ? "/dev/" + text : text;
-  std::error_code error;
-  const std::filesystem::path real = std::filesystem::weakly_canonical(device, error);
-  for (const std::string& name : KernelConsoleNames("/sys")) {
-    if ("/dev/" + name == device || (!error && real == std::filesystem::path("/dev/" + name))) {
-      console_.Message(device + " is the kernel console; it is never opened");
-      return kExitFailed;
-    }
+  if (serial::IsKernelConsole(device)) {
+    console_.Message(device + " is the kernel console; it is never opened");
+    return kExitFailed;
   }
   number = 0;
   for (const PortDetails& port : inventory.ports)

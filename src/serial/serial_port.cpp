@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/manual_reset_event.h"
+#include "serial/kernel_console.h"
 #include "serial/port_discovery.h"
 
 namespace {
@@ -131,6 +132,11 @@ int CSerialPort::OpenDevice(Session& session) {
   const std::string path = device_path_.empty() ? serial::PortDevicePath(port_number_) : device_path_;
   if (path.empty()) {
     last_error_ = ENOENT;
+    return kDeviceFailed;
+  }
+  // The last guard: whatever named it, the console is never opened.
+  if (serial::IsKernelConsole(path)) {
+    last_error_ = ENODEV;
     return kDeviceFailed;
   }
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

@@ -69,7 +69,7 @@ TEST(CliPortInventoryTest, SysfsDetailsAndTheConsoleLeftOut) {
   tree.Console("tty0 ttyS0");
 
   const cli::Inventory inventory = cli::TakeInventory(tree.Options(), true);
-  ASSERT_EQ(inventory.consoles_left_out, std::vector<std::string>{tree.Dev("ttyS0")});
+  EXPECT_TRUE(inventory.consoles_left_out.empty());  // not asked for: left out without a word
   ASSERT_EQ(inventory.ports.size(), 2u);
   const cli::PortDetails& uart = inventory.ports[0];
   EXPECT_EQ(uart.number, 2);
