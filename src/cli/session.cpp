@@ -132,6 +132,22 @@ Ack Session::WriteBytes(std::uint16_t address, const std::uint8_t* data, std::si
   return SendAndAwait(*request);
 }
 
+std::optional<std::array<std::uint8_t, protocol::kInfoStatusSize>> Session::ControllerStatus() {
+  if (COrvaneSock* network = proxy_.NetworkLink()) {
+    if (proxy_.NetworkStatusReceipts() == 0) {
+      network->SendStatusRequest();
+      WaitUntil([this] { return proxy_.NetworkStatusReceipts() > 0 || lost_; },
+                std::chrono::milliseconds(COrvaneSock::kFixedMessageWaitMs + kReplyMarginMs));
+    }
+    if (proxy_.NetworkStatusReceipts() == 0) return std::nullopt;
+  } else if (replies_[protocol::kCodeStatus] == 0) {
+    return std::nullopt;
+  }
+  std::array<std::uint8_t, protocol::kInfoStatusSize> status{};
+  std::memcpy(status.data(), proxy_.Memory().info + protocol::kInfoStatus, status.size());
+  return status;
+}
+
 Ack Session::RunCommand(std::uint8_t selector) { return SendAndAwait(protocol::BuildRunCommand(selector)); }
 
 Ack Session::FactoryReset() { return SendAndAwait(protocol::BuildFactoryReset()); }

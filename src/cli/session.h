@@ -2,7 +2,9 @@
 // The tool's connection to one controller, on the same proxy and links as the window:
 // a serial device, a network host, or the first port that answers a search. Every
 // operation waits on the event loop for its reply, its wait or the user's Ctrl-C.
+#include <array>
 #include <chrono>
+#include <optional>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,6 +47,10 @@ class Session {
   // A block write of `n` bytes at a controller address with its wait.
   Ack WriteBytes(std::uint16_t address, const std::uint8_t* data, std::size_t n, int wait_ms);
   Ack RunCommand(std::uint8_t selector);
+  // The controller's status bytes when they are known: over the network they are asked
+  // for; on a serial line the controller sends them only by itself, so they are known
+  // only once it has.
+  std::optional<std::array<std::uint8_t, protocol::kInfoStatusSize>> ControllerStatus();
   Ack FactoryReset();
 
   COrvaneProc& Proxy() { return proxy_; }

@@ -30,6 +30,7 @@ COrvaneProc::~COrvaneProc() { Teardown(); }
 void COrvaneProc::Reset() {
   Teardown();
   connected_ = 0;
+  network_status_receipts_ = 0;
   memory_ = {};
 }
 
@@ -161,9 +162,11 @@ void COrvaneProc::DeliverNetworkInbox() {
     }
     if (!delivery.is_status) {
       TakeReplyFromNetwork(delivery.bytes.data(), delivery.bytes.size());
-    } else if (std::memcmp(memory_.info, delivery.bytes.data(), kStatusBytes) != 0) {
-      std::memcpy(memory_.info, delivery.bytes.data(), kStatusBytes);
+      continue;
     }
+    ++network_status_receipts_;
+    if (std::memcmp(memory_.info, delivery.bytes.data(), kStatusBytes) != 0)
+      std::memcpy(memory_.info, delivery.bytes.data(), kStatusBytes);
   }
 }
 

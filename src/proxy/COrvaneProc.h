@@ -61,6 +61,8 @@ class COrvaneProc : public protocol::FrameSender, public protocol::LinkClient {
   std::uint8_t* Info() { return memory_.info; }
 
   int IsConnected() const { return connected_; }
+  // How many status messages the network link has handed over since the last reset.
+  int NetworkStatusReceipts() const { return network_status_receipts_; }
   void SetConnected(int connected) { connected_ = connected; }
 
   void SetOwnerWindow(platform::WindowHandle owner) { owner_ = std::move(owner); }
@@ -92,6 +94,7 @@ class COrvaneProc : public protocol::FrameSender, public protocol::LinkClient {
   std::unique_ptr<COrvaneSock> network_;
   int connected_ = 0;
   std::uint32_t retries_ = kDefaultRetries;
+  int network_status_receipts_ = 0;
   protocol::ControllerMemory memory_{};
   platform::WindowHandle owner_;
 

@@ -65,6 +65,21 @@ TEST_P(CliLinkTest, RunSendsTheFunctionsSelector) {
   EXPECT_EQ(sim_.GetStats().run_selectors[0], 19);
 }
 
+// Over the network the status is asked for; a serial controller sends it only by itself,
+// so there it is not known rather than shown as zeros.
+TEST_P(CliLinkTest, InfoShowsTheStatusOnlyWhenItIsKnown) {
+  sim_.SetStatusBytes({0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x08});
+  const Result info = On({"info", "--json"});
+  ASSERT_EQ(info.status, 0) << info.err;
+  if (GetParam()) {
+    EXPECT_EQ(info.Json()["status"].toString().toStdString(), "11 22 33 44 55 66 77 08");
+  } else {
+    EXPECT_TRUE(info.Json()["status"].isNull()) << info.out;
+    const Result text = On({"info"});
+    EXPECT_NE(text.out.find("status    not known"), std::string::npos) << text.out;
+  }
+}
+
 // A write whose reply does not come goes out again, twice by default; the failure then
 // names the setting and its address.
 TEST_P(CliLinkTest, UnansweredWriteIsRepeatedAsOftenAsAskedAndNamesTheSetting) {
