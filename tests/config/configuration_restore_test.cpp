@@ -138,6 +138,7 @@ TEST(ConfigurationRestore, LostWriteIsReportedAndItsSettingsNotVerified) {
   RestoreBench bench;
   ASSERT_TRUE(bench.Connect());
   bench.restore.SetSlack(300ms);
+  bench.proxy.SetRetries(0);  // a slack this short leaves no room for the link's repeats
   bench.controller.SetLostWriteAddress(0x203);  // the write carrying web.host
   const auto report = bench.Run(ChangedConfiguration(), {FindSetting("basic.beep"), FindSetting("web.host")});
   ASSERT_TRUE(report.has_value());

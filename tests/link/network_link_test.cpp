@@ -582,7 +582,8 @@ TEST_F(PeerLinkTest, StatusDataResetsTheStatusClock) {
     if (!got) break;
     link_address_ = got->from;
     if (got->bytes.size() < 2 || pending.erase(got->bytes[1]) == 0) continue;
-    if (got->bytes[1] == network::kDmaRequest) Answer(Dma({}));
+    // The image itself: an empty reply would leave the link asking for it again.
+    if (got->bytes[1] == network::kDmaRequest) Answer(Dma(Frame('C', Bytes(461, 0))));
     if (got->bytes[1] == network::kStatusRequest) Answer(Envelope(network::DEF_ORVANE_TCPMSG_STATDATA, kStatusBytes));
     if (got->bytes[1] == network::kKeepAliveRequest) Answer(Envelope(network::DEF_KELDOR_TCPMSG_KEEPALIVE, {3}));
   }
