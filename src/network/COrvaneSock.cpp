@@ -18,6 +18,9 @@ platform::TraceChannel trace;
 
 constexpr auto kPauseWithoutReply = std::chrono::milliseconds(100);
 constexpr auto kTimeoutGrace = std::chrono::milliseconds(1000);
+// Idle threads sleep until they are signalled, but look at the stop flag this often all
+// the same: no wait in the link is without a limit, at a cost of a wake-up now and then.
+constexpr auto kIdleRecheck = std::chrono::seconds(10);
 
 void TraceBytes(const std::vector<std::uint8_t>& bytes) {
   for (std::uint8_t byte : bytes) trace.Printf(" %.2X", byte);
@@ -203,7 +206,10 @@ bool COrvaneSock::TakeDmaReply(std::span<const std::uint8_t> frame) {
 void COrvaneSock::TransmitLoop() {
   Clock::time_point last_keep_alive{};
   for (;;) {
-    run_.Wait();
+    if (!run_.WaitFor(kIdleRecheck)) {
+      if (stopping_) return;
+      continue;
+    }
     if (stopping_) return;
     // Reset before looking, so a message queued after the look cuts the wait short.
     queued_.Reset();
@@ -218,9 +224,10 @@ void COrvaneSock::TransmitLoop() {
     const auto now = Clock::now();
     const auto due = KeepUp(now, last_keep_alive);
     if (due == Clock::time_point::max()) {
-      queued_.Wait();
+      queued_.WaitFor(kIdleRecheck);
     } else if (due > now) {
-      queued_.WaitFor(std::chrono::ceil<std::chrono::milliseconds>(due - now));
+      queued_.WaitFor(std::min(std::chrono::ceil<std::chrono::milliseconds>(due - now),
+                               std::chrono::duration_cast<std::chrono::milliseconds>(kIdleRecheck)));
     }
   }
 }
@@ -325,7 +332,8 @@ void COrvaneSock::TimeoutLoop() {
     ~DoneOnExit() { done.Set(); }
   } done_on_exit{done_};
   for (;;) {
-    arm_.Wait();
+    while (!arm_.WaitFor(kIdleRecheck))
+      if (stopping_) return;
     arm_.Reset();
     if (stopping_) return;
     // The queue simply moves on when the wait runs out; only an unsaved setting is told.

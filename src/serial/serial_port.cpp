@@ -30,6 +30,10 @@ constexpr auto kWriteSlack = std::chrono::milliseconds(2000);
 // How much longer than a request's own wait the transmit thread waits for the time-out
 // thread to call it over.
 constexpr auto kDoneSlack = std::chrono::milliseconds(1000);
+// Idle threads sleep until they are signalled, but look at the stop flag this often all
+// the same: no wait in the link is without a limit, at a cost of a wake-up now and then.
+constexpr auto kIdleRecheck = std::chrono::seconds(10);
+constexpr int kIdleRecheckMs = 10000;
 
 }  // namespace
 
@@ -336,7 +340,7 @@ void CSerialPort::TransmitLoop(std::shared_ptr<Session> session) {
     std::unique_ptr<std::uint8_t[]> record;
     if (!NextRequest(header, record)) {
       // Nothing to send: sleep until QueueRequest or Close.
-      session->queued.Wait();
+      session->queued.WaitFor(kIdleRecheck);
       continue;
     }
     const std::uint8_t* bytes = record.get() + sizeof header;
@@ -378,7 +382,8 @@ void CSerialPort::TimeoutLoop(std::shared_ptr<Session> session) {
     ~DoneOnExit() { s.done.Set(); }
   } done_on_exit{*session};
   for (;;) {
-    session->arm.Wait();
+    while (!session->arm.WaitFor(kIdleRecheck))
+      if (session->stop) return;
     if (session->stop) return;
     session->arm.Reset();
     const bool replied = session->reply_arrived.WaitFor(std::chrono::milliseconds(session->reply_timeout_ms.load()));
@@ -415,8 +420,9 @@ void CSerialPort::ReaderLoop(std::shared_ptr<Session> session) {
   std::uint8_t chunk[kReadChunk];
   while (!session->stop) {
     pollfd fds[2] = {{session->fd, POLLIN, 0}, {session->wake_fd, POLLIN, 0}};
-    const int ready = ::poll(fds, 2, -1);
+    const int ready = ::poll(fds, 2, kIdleRecheckMs);
     if (session->stop) return;
+    if (ready == 0) continue;
     if (ready < 0) {
       if (errno == EINTR) continue;
       report_lost();
