@@ -18,6 +18,7 @@
 #include "protocol/frame.h"
 #include "protocol/frame_parser.h"
 #include "serial/line_settings.h"
+#include "serial/open_error.h"
 #include "serial/port_discovery.h"
 
 namespace cli {
@@ -121,9 +122,12 @@ PortState CheckPortState(const std::string& device, int* error) {
   if (fd < 0) {
     const int e = errno;
     if (error) *error = e;
-    if (e == EACCES || e == EPERM) return PortState::kNoPermission;
-    if (e == EBUSY) return PortState::kInUse;
-    if (e == ENOENT || e == ENXIO || e == ENODEV) return PortState::kMissing;
+    switch (serial::ClassifyOpenError(e)) {
+      case serial::OpenFailure::kNoPermission: return PortState::kNoPermission;
+      case serial::OpenFailure::kInUse: return PortState::kInUse;
+      case serial::OpenFailure::kMissing: return PortState::kMissing;
+      case serial::OpenFailure::kOther: break;
+    }
     return PortState::kUnknown;
   }
   // The serial link holds an advisory lock on the port it uses, as other serial programs do.
@@ -182,8 +186,10 @@ std::vector<ProbeResult> ProbePorts(const std::vector<PortDetails>& ports, const
     };
     if (fd->fd < 0) {
       const int e = errno;
-      fail(e == EACCES || e == EPERM ? ProbeOutcome::kNoPermission
-                                     : (e == EBUSY ? ProbeOutcome::kBusy : ProbeOutcome::kFailed),
+      const serial::OpenFailure failure = serial::ClassifyOpenError(e);
+      fail(failure == serial::OpenFailure::kNoPermission ? ProbeOutcome::kNoPermission
+           : failure == serial::OpenFailure::kInUse      ? ProbeOutcome::kBusy
+                                                         : ProbeOutcome::kFailed,
            e);
       continue;
     }

@@ -13,6 +13,7 @@
 #include "protocol/reply_match.h"
 #include "serial/COrvaneComm.h"
 #include "serial/kernel_console.h"
+#include "serial/open_error.h"
 #include "serial/port_number.h"
 
 namespace cli {
@@ -23,21 +24,18 @@ bool AllDigits(const std::string& text) {
 }
 
 std::string OpenFailureText(const std::string& device, int error) {
-  switch (error) {
-    case EACCES:
-    case EPERM:
+  switch (serial::ClassifyOpenError(error)) {
+    case serial::OpenFailure::kNoPermission:
       return "no permission to open " + device +
              ": add yourself to the dialout group (sudo usermod -aG dialout $USER) and log in again";
-    case EBUSY:
-    case EWOULDBLOCK:
+    case serial::OpenFailure::kInUse:
       return device + " is in use by another program";
-    case ENOENT:
-    case ENXIO:
-    case ENODEV:
+    case serial::OpenFailure::kMissing:
       return "no serial device " + device;
-    default:
-      return "cannot open " + device + ": " + std::strerror(error);
+    case serial::OpenFailure::kOther:
+      break;
   }
+  return "cannot open " + device + ": " + std::strerror(error);
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 #include "serial/COrvaneComm.h"
 
-#include <cerrno>
 #include <thread>
 
 #include "platform/trace.h"
 #include "protocol/frame.h"
 #include "protocol/orvane_messages.h"
 #include "protocol/reply_match.h"
+#include "serial/open_error.h"
 #include "serial/port_discovery.h"
 
 namespace {
@@ -68,7 +68,7 @@ int COrvaneComm::SearchPort(bool start) {
   SetLineSettings(serial::LineSettings{});  // 9600 baud, 8 data bits, no parity, 1 stop bit
   const int opened = Open();
   if (opened == kOpened && proxy_.QueueReadAllRequest()) return 1;
-  if (opened == kDeviceFailed && (LastError() == EACCES || LastError() == EPERM))
+  if (opened == kDeviceFailed && serial::ClassifyOpenError(LastError()) == serial::OpenFailure::kNoPermission)
     Owner().Post(PortDeniedMessage(), static_cast<platform::WParam>(port), 0);
   RetryLater();
   return 1;
