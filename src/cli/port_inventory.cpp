@@ -17,6 +17,7 @@
 
 #include "protocol/frame.h"
 #include "protocol/frame_parser.h"
+#include "serial/frame_cutter.h"
 #include "serial/line_settings.h"
 #include "serial/open_error.h"
 #include "serial/port_discovery.h"
@@ -258,25 +259,19 @@ std::vector<ProbeResult> ProbePorts(const std::vector<PortDetails>& ports, const
         continue;
       }
       probe.received.insert(probe.received.end(), buffer, buffer + n);
-      // Cut frames as the link does: junk before a start byte goes, one byte at a time.
-      while (!probe.received.empty()) {
-        if (probe.received.front() != protocol::kFrameStart) {
-          probe.received.erase(probe.received.begin());
-          continue;
-        }
-        const protocol::ParseResult parsed = protocol::ParseFrame(probe.received.data(), probe.received.size(), scratch);
-        if (parsed.result == 0) {
-          probe.started_reply = true;
-          break;
-        }
-        if (parsed.reply_code == protocol::kCodeImage) {
-          probe.result.outcome = ProbeOutcome::kAnswered;
-          std::memcpy(probe.result.firmware, scratch.info + protocol::kInfoFirmwareVersion, 4);
-          probe.done = true;
-          break;
-        }
-        probe.received.erase(probe.received.begin(), probe.received.begin() + static_cast<long>(parsed.result));
-      }
+      // Cut as the link does; the first image reply answers the probe.
+      const serial::CutResult cut = serial::CutReplies(
+          probe.received.data(), probe.received.size(),
+          [&scratch](const std::uint8_t* bytes, std::size_t size) { return protocol::ParseFrame(bytes, size, scratch); },
+          [&](const protocol::ParseResult& parsed, const std::uint8_t*) {
+            if (parsed.reply_code != protocol::kCodeImage) return true;
+            probe.result.outcome = ProbeOutcome::kAnswered;
+            std::memcpy(probe.result.firmware, scratch.info + protocol::kInfoFirmwareVersion, 4);
+            probe.done = true;
+            return false;
+          });
+      probe.received.erase(probe.received.begin(), probe.received.begin() + static_cast<long>(cut.used));
+      if (cut.reply_begun) probe.started_reply = true;
       if (!probe.done && probe.result.outcome == ProbeOutcome::kSilent) probe.result.outcome = ProbeOutcome::kOtherBytes;
     }
   }

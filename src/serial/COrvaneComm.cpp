@@ -6,6 +6,7 @@
 #include "protocol/frame.h"
 #include "protocol/orvane_messages.h"
 #include "protocol/reply_match.h"
+#include "serial/frame_cutter.h"
 #include "serial/open_error.h"
 #include "serial/port_discovery.h"
 
@@ -83,28 +84,28 @@ void COrvaneComm::RetryLater() { Owner().SetTimer(kSearchTimerId, kSearchRetry);
 
 void COrvaneComm::ProcessReceived() {
   COMMBUFF& buffer = ReceiveBuffer();
-  for (;;) {
-    const std::uint32_t size = buffer.GetSize();
-    if (size == 0) return;
-    const std::uint8_t* front = buffer.Front();
-    if (front[0] != protocol::kFrameStart) {
-      buffer.Consume(1);
-      continue;
-    }
-    const protocol::ParseResult parsed = proxy_.RxD(front, size);
-    if (parsed.result == 0) return;  // the rest of the frame comes with a later read
-    if (parsed.reply_code != 0) {
-      const auto code = static_cast<std::uint32_t>(parsed.reply_code);
-      const bool answered = AcknowledgeReply(code, protocol::EchoedBlockAddress(front, parsed.result));
-      // A late or duplicated answer to a request that no longer waits must not pass for
-      // the answer to the one that does.
-      if (answered || !protocol::IsStaleUnlessAwaited(code)) {
-        Owner().Post(protocol::OrvaneRxDataMessage(), static_cast<platform::WParam>(parsed.reply_code), 0);
-      } else {
-        trace.Printf("COrvaneComm::ProcessReceived :: stale reply [0x%.2X] dropped\n", parsed.reply_code);
-      }
-    }
-    buffer.Consume(static_cast<std::uint32_t>(parsed.result));
+  // The reader waits in its send while this runs, so the buffer holds still.
+  if (buffer.GetSize() == 0) return;
+  const serial::CutResult cut = serial::CutReplies(
+      buffer.Front(), buffer.GetSize(),
+      [this](const std::uint8_t* bytes, std::size_t size) { return proxy_.RxD(bytes, size); },
+      [this](const protocol::ParseResult& parsed, const std::uint8_t* reply) {
+        TakeReply(parsed, reply);
+        return true;
+      });
+  buffer.Consume(static_cast<std::uint32_t>(cut.used));
+}
+
+void COrvaneComm::TakeReply(const protocol::ParseResult& parsed, const std::uint8_t* reply) {
+  if (parsed.reply_code == 0) return;
+  const auto code = static_cast<std::uint32_t>(parsed.reply_code);
+  const bool answered = AcknowledgeReply(code, protocol::EchoedBlockAddress(reply, parsed.result));
+  // A late or duplicated answer to a request that no longer waits must not pass for the
+  // answer to the one that does.
+  if (answered || !protocol::IsStaleUnlessAwaited(code)) {
+    Owner().Post(protocol::OrvaneRxDataMessage(), static_cast<platform::WParam>(parsed.reply_code), 0);
+  } else {
+    trace.Printf("COrvaneComm::ProcessReceived :: stale reply [0x%.2X] dropped\n", parsed.reply_code);
   }
 }
 

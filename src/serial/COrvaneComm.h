@@ -50,6 +50,7 @@ class COrvaneComm : public CSerialPort {
 
  private:
   void RetryLater();
+  void TakeReply(const protocol::ParseResult& parsed, const std::uint8_t* reply);
 
   protocol::LinkClient& proxy_;
   std::uint32_t searching_ = 0;
