@@ -19,6 +19,7 @@
 #include "protocol/frame_parser.h"
 #include "serial/frame_cutter.h"
 #include "serial/line_settings.h"
+#include "serial/raw_open.h"
 #include "serial/open_error.h"
 #include "serial/port_discovery.h"
 
@@ -81,15 +82,10 @@ void FillSysfsDetails(PortDetails& port, const InventoryOptions& options) {
   std::sort(port.by_id.begin(), port.by_id.end());
 }
 
+// A probed port, put back as it was found when the probe is over.
 struct Fd {
-  int fd = -1;
-  termios saved{};
-  bool restore = false;
-  ~Fd() {
-    if (fd < 0) return;
-    if (restore) ::tcsetattr(fd, TCSANOW, &saved);
-    ::close(fd);
-  }
+  serial::RawDevice device;
+  ~Fd() { serial::CloseRawDevice(device); }
 };
 
 }  // namespace
@@ -179,14 +175,14 @@ std::vector<ProbeResult> ProbePorts(const std::vector<PortDetails>& ports, const
     probe.result.number = ports[i].number;
     probe.result.device = ports[i].device;
     auto fd = std::make_unique<Fd>();
-    fd->fd = ::open(ports[i].device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    fd->device = serial::OpenRawDevice(ports[i].device);
     const auto fail = [&probe](ProbeOutcome outcome, int error) {
       probe.result.outcome = outcome;
       probe.result.detail = std::strerror(error);
       probe.done = true;
     };
-    if (fd->fd < 0) {
-      const int e = errno;
+    if (fd->device.fd < 0) {
+      const int e = fd->device.error;
       const serial::OpenFailure failure = serial::ClassifyOpenError(e);
       fail(failure == serial::OpenFailure::kNoPermission ? ProbeOutcome::kNoPermission
            : failure == serial::OpenFailure::kInUse      ? ProbeOutcome::kBusy
@@ -194,22 +190,13 @@ std::vector<ProbeResult> ProbePorts(const std::vector<PortDetails>& ports, const
            e);
       continue;
     }
-    if (::flock(fd->fd, LOCK_EX | LOCK_NB) != 0) {
-      fail(ProbeOutcome::kBusy, errno);
-      continue;
-    }
-    if (::tcgetattr(fd->fd, &fd->saved) != 0) {
-      fail(ProbeOutcome::kFailed, errno);
-      continue;
-    }
-    const auto raw = serial::BuildRawTermios(fd->saved, serial::LineSettings{});
-    if (!raw || ::tcsetattr(fd->fd, TCSANOW, &*raw) != 0) {
+    const auto raw = serial::BuildRawTermios(fd->device.saved, serial::LineSettings{});
+    if (!raw || ::tcsetattr(fd->device.fd, TCSANOW, &*raw) != 0) {
       fail(ProbeOutcome::kFailed, raw ? errno : EINVAL);
       continue;
     }
-    fd->restore = true;
-    ::tcflush(fd->fd, TCIOFLUSH);
-    const auto written = ::write(fd->fd, read_all.frame.data(), read_all.frame.size());
+    ::tcflush(fd->device.fd, TCIOFLUSH);
+    const auto written = ::write(fd->device.fd, read_all.frame.data(), read_all.frame.size());
     if (written != static_cast<ssize_t>(read_all.frame.size())) {
       fail(ProbeOutcome::kFailed, written < 0 ? errno : EIO);
       continue;
@@ -229,7 +216,7 @@ std::vector<ProbeResult> ProbePorts(const std::vector<PortDetails>& ports, const
     bool any_started = false;
     for (std::size_t i = 0; i < probes.size(); ++i) {
       if (probes[i].done) continue;
-      fds.push_back({probes[i].fd->fd, POLLIN, 0});
+      fds.push_back({probes[i].fd->device.fd, POLLIN, 0});
       owners.push_back(i);
       any_started = any_started || probes[i].started_reply;
     }
@@ -250,7 +237,7 @@ std::vector<ProbeResult> ProbePorts(const std::vector<PortDetails>& ports, const
       if (fds[k].revents == 0) continue;
       Probe& probe = probes[owners[k]];
       std::uint8_t buffer[512];
-      const auto n = ::read(probe.fd->fd, buffer, sizeof buffer);
+      const auto n = ::read(probe.fd->device.fd, buffer, sizeof buffer);
       if (n <= 0) {
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
         probe.result.outcome = ProbeOutcome::kFailed;

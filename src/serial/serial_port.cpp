@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,8 +14,8 @@
 #include <vector>
 
 #include "platform/manual_reset_event.h"
-#include "serial/kernel_console.h"
 #include "serial/port_discovery.h"
+#include "serial/raw_open.h"
 
 namespace {
 
@@ -138,24 +137,14 @@ int CSerialPort::OpenDevice(Session& session) {
     last_error_ = ENOENT;
     return kDeviceFailed;
   }
-  // The last guard: whatever named it, the console is never opened.
-  if (serial::IsKernelConsole(path)) {
-    last_error_ = ENODEV;
+  // Whatever named it, the kernel console is never opened (the raw open refuses it).
+  const serial::RawDevice device = serial::OpenRawDevice(path);
+  if (device.fd < 0) {
+    last_error_ = device.error;
     return kDeviceFailed;
   }
-  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    last_error_ = errno;
-    return kDeviceFailed;
-  }
-  // TIOCEXCL keeps other processes out, but not root; the advisory lock also stops a
-  // second copy of this program running as root from sharing the line.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0 ||
-      ::tcgetattr(fd, &session.saved) != 0) {
-    last_error_ = errno == EWOULDBLOCK ? EBUSY : errno;
-    ::close(fd);
-    return kDeviceFailed;
-  }
+  const int fd = device.fd;
+  session.saved = device.saved;
   session.fd = fd;
   session.have_saved = true;
   ::tcflush(fd, TCIOFLUSH);
