@@ -6,7 +6,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/interrupt.h"
-#include "cli/port_inventory.h"
+#include "serial/port_inventory.h"
 #include "cli/wait.h"
 #include "network/COrvaneSock.h"
 #include "protocol/orvane_messages.h"
@@ -17,6 +17,15 @@
 #include "serial/port_number.h"
 
 namespace cli {
+
+using serial::Inventory;
+using serial::InventoryOptions;
+using serial::PortDetails;
+using serial::ProbeOptions;
+using serial::ProbeOutcome;
+using serial::ProbePorts;
+using serial::ProbeResult;
+using serial::TakeInventory;
 namespace {
 
 bool AllDigits(const std::string& text) {

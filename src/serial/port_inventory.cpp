@@ -1,4 +1,4 @@
-#include "cli/port_inventory.h"
+#include "serial/port_inventory.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -23,7 +23,7 @@
 #include "serial/open_error.h"
 #include "serial/port_discovery.h"
 
-namespace cli {
+namespace serial {
 
 namespace fs = std::filesystem;
 
@@ -84,8 +84,8 @@ void FillSysfsDetails(PortDetails& port, const InventoryOptions& options) {
 
 // A probed port, put back as it was found when the probe is over.
 struct Fd {
-  serial::RawDevice device;
-  ~Fd() { serial::CloseRawDevice(device); }
+  RawDevice device;
+  ~Fd() { CloseRawDevice(device); }
 };
 
 }  // namespace
@@ -119,11 +119,11 @@ PortState CheckPortState(const std::string& device, int* error) {
   if (fd < 0) {
     const int e = errno;
     if (error) *error = e;
-    switch (serial::ClassifyOpenError(e)) {
-      case serial::OpenFailure::kNoPermission: return PortState::kNoPermission;
-      case serial::OpenFailure::kInUse: return PortState::kInUse;
-      case serial::OpenFailure::kMissing: return PortState::kMissing;
-      case serial::OpenFailure::kOther: break;
+    switch (ClassifyOpenError(e)) {
+      case OpenFailure::kNoPermission: return PortState::kNoPermission;
+      case OpenFailure::kInUse: return PortState::kInUse;
+      case OpenFailure::kMissing: return PortState::kMissing;
+      case OpenFailure::kOther: break;
     }
     return PortState::kUnknown;
   }
@@ -141,15 +141,15 @@ PortState CheckPortState(const std::string& device, int* error) {
 
 Inventory TakeInventory(const InventoryOptions& options, bool check_state) {
   Inventory inventory;
-  serial::PortDiscoveryOptions discovery;
+  PortDiscoveryOptions discovery;
   discovery.sysfs_root = options.sysfs_root;
   discovery.dev_root = options.dev_root;
   discovery.override_variable = options.override_variable;
   // The list leaves the console out; the user hears of it only when they named it.
-  inventory.consoles_left_out = serial::RequestedConsoleDevices(discovery);
-  serial::CPortList list(discovery);
+  inventory.consoles_left_out = RequestedConsoleDevices(discovery);
+  CPortList list(discovery);
   list.RefreshPortList();
-  for (const serial::PortEntry& entry : list.Entries()) {
+  for (const PortEntry& entry : list.Entries()) {
     PortDetails port;
     port.number = entry.number;
     port.device = entry.path;
@@ -175,7 +175,7 @@ std::vector<ProbeResult> ProbePorts(const std::vector<PortDetails>& ports, const
     probe.result.number = ports[i].number;
     probe.result.device = ports[i].device;
     auto fd = std::make_unique<Fd>();
-    fd->device = serial::OpenRawDevice(ports[i].device);
+    fd->device = OpenRawDevice(ports[i].device);
     const auto fail = [&probe](ProbeOutcome outcome, int error) {
       probe.result.outcome = outcome;
       probe.result.detail = std::strerror(error);
@@ -183,14 +183,14 @@ std::vector<ProbeResult> ProbePorts(const std::vector<PortDetails>& ports, const
     };
     if (fd->device.fd < 0) {
       const int e = fd->device.error;
-      const serial::OpenFailure failure = serial::ClassifyOpenError(e);
-      fail(failure == serial::OpenFailure::kNoPermission ? ProbeOutcome::kNoPermission
-           : failure == serial::OpenFailure::kInUse      ? ProbeOutcome::kBusy
+      const OpenFailure failure = ClassifyOpenError(e);
+      fail(failure == OpenFailure::kNoPermission ? ProbeOutcome::kNoPermission
+           : failure == OpenFailure::kInUse      ? ProbeOutcome::kBusy
                                                          : ProbeOutcome::kFailed,
            e);
       continue;
     }
-    const auto raw = serial::BuildRawTermios(fd->device.saved, serial::LineSettings{});
+    const auto raw = BuildRawTermios(fd->device.saved, LineSettings{});
     if (!raw || ::tcsetattr(fd->device.fd, TCSANOW, &*raw) != 0) {
       fail(ProbeOutcome::kFailed, raw ? errno : EINVAL);
       continue;
@@ -247,7 +247,7 @@ std::vector<ProbeResult> ProbePorts(const std::vector<PortDetails>& ports, const
       }
       probe.received.insert(probe.received.end(), buffer, buffer + n);
       // Cut as the link does; the first image reply answers the probe.
-      const serial::CutResult cut = serial::CutReplies(
+      const CutResult cut = CutReplies(
           probe.received.data(), probe.received.size(),
           [&scratch](const std::uint8_t* bytes, std::size_t size) { return protocol::ParseFrame(bytes, size, scratch); },
           [&](const protocol::ParseResult& parsed, const std::uint8_t*) {
@@ -272,4 +272,4 @@ std::vector<ProbeResult> ProbePorts(const std::vector<PortDetails>& ports, const
   return results;
 }
 
-}  // namespace cli
+}  // namespace serial

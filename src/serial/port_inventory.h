@@ -1,7 +1,8 @@
 #pragma once
-// The serial ports as `orvane ports` shows them: the same list and numbers as the
-// window's port search (ORVANE_SERIAL_PORTS honoured), what sysfs tells about each
-// device, and whether it can be opened now. The kernel console is never listed and never
+// The serial ports with what sysfs tells about each (driver, USB ids, maker, product,
+// serial number, /dev/serial/by-id names): the same list and numbers as the window's port
+// search (ORVANE_SERIAL_PORTS honoured), and whether each can be opened now. The tool
+// only presents them (`orvane ports`). The kernel console is never listed and never
 // opened: it is not a controller, and opening it disturbs the machine.
 //
 // The probe asks every free port for the controller at the same time: it opens them all,
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace cli {
+namespace serial {
 
 enum class PortState { kFree, kInUse, kNoPermission, kMissing, kUnknown };
 const char* PortStateName(PortState state);
@@ -70,4 +71,4 @@ struct ProbeOptions {
 // Asks every port at once; results in the order of `ports`.
 std::vector<ProbeResult> ProbePorts(const std::vector<PortDetails>& ports, const ProbeOptions& options);
 
-}  // namespace cli
+}  // namespace serial
