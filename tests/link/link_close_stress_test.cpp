@@ -116,6 +116,7 @@ TEST(LinkCloseStress, SerialCloseWithAWriteInFlightAlwaysReturns) {
     link->SetDevicePath(tty);
     return link->Open() == CSerialPort::kOpened;
   });
+  std::printf("serial link: %d rounds, longest close %s\n", result.rounds, Millis(result.longest).c_str());
   EXPECT_GT(result.rounds, 100);
   // A bounded wait that happened to run out would show here as a close of a second or more.
   EXPECT_LT(result.longest, 500ms) << "longest close " << Millis(result.longest);
@@ -132,6 +133,7 @@ TEST(LinkCloseStress, NetworkCloseWithAWriteInFlightAlwaysReturns) {
     proxy.NetworkLink()->SendConnectionRequest();
     return true;
   });
+  std::printf("network link: %d rounds, longest close %s\n", result.rounds, Millis(result.longest).c_str());
   EXPECT_GT(result.rounds, 100);
   EXPECT_LT(result.longest, 500ms) << "longest close " << Millis(result.longest);
   RecordProperty("rounds", result.rounds);
