@@ -253,6 +253,8 @@ int Session::OpenNetwork(const std::string& host) {
 
 int Session::Search() {
   const Inventory inventory = TakeInventory(InventoryOptions{}, false);
+  for (const std::string& device : inventory.consoles_left_out)
+    console_.Message(device + " is the kernel console; it is never opened");
   if (inventory.ports.empty()) {
     console_.Message("no serial port to search (orvane ports lists them; ORVANE_SERIAL_PORTS limits them)");
     return kExitFailed;
