@@ -67,7 +67,6 @@ class Owner {
 
  private:
   platform::LResult Handle(platform::MessageId m, platform::WParam w, platform::LParam l) {
-    if (proxy_.DispatchLinkMessage(m, w, l)) return 0;
     if (m == protocol::OrvaneRxDataMessage()) {
       if (w == protocol::kCodeBlockWrite) ++write_acks;
       if (w == protocol::kCodeImage && !proxy_.IsConnected()) {

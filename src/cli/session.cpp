@@ -62,32 +62,19 @@ void Session::Close() { proxy_.Reset(); }
 CSerialPort* Session::SerialPort() { return proxy_.SerialLink(); }
 
 void Session::DivertSerialBytes(std::function<void(const std::uint8_t*, std::size_t)> sink) {
-  divert_ = std::move(sink);
+  if (!sink) {
+    proxy_.ClaimSerialBytes({});
+    return;
+  }
+  proxy_.ClaimSerialBytes([sink = std::move(sink)](const std::uint8_t* bytes, std::size_t n) {
+    sink(bytes, n);
+    WakeWait();
+  });
 }
 
-platform::LResult Session::OnMessage(platform::MessageId message, platform::WParam w, platform::LParam l) {
+platform::LResult Session::OnMessage(platform::MessageId message, platform::WParam w, platform::LParam) {
   COrvaneComm* serial = proxy_.SerialLink();
   const bool for_our_port = serial != nullptr && w == static_cast<platform::WParam>(serial->PortNumber());
-  if (message == CSerialPort::RxDataMessage() && divert_ && for_our_port) {
-    COMMBUFF& buffer = serial->ReceiveBuffer();
-    while (const std::uint32_t size = buffer.GetSize()) {
-      std::vector<std::uint8_t> bytes(buffer.Front(), buffer.Front() + size);
-      buffer.Consume(size);
-      divert_(bytes.data(), bytes.size());
-    }
-    WakeWait();
-    return 0;
-  }
-  if (message == CSerialPort::RxTimeoutMessage() && (for_our_port || w == 0)) {
-    timeouts_[l & 0xFF]++;
-    // The link closes the port on a read-all time-out and reports no more; other codes
-    // come back as RWM_ORVANE__RXTIMEOUT.
-    if (observer_ && l == COrvaneComm::kReadAllCode) observer_(static_cast<int>(l), true);
-  }
-  if (proxy_.DispatchLinkMessage(message, w, l)) {
-    WakeWait();
-    return 0;
-  }
   if (message == protocol::OrvaneRxDataMessage()) {
     replies_[w & 0xFF]++;
     if (observer_) observer_(static_cast<int>(w), false);

@@ -88,7 +88,6 @@ class Session {
   int replies_[256] = {};
   int timeouts_[256] = {};
   bool lost_ = false;
-  std::function<void(const std::uint8_t*, std::size_t)> divert_;
   std::function<void(int, bool)> observer_;
 };
 

@@ -41,6 +41,7 @@ void COrvaneProc::Teardown() {
     serial_->Close();
     serial_.reset();
   }
+  serial_target_.reset();  // with whatever the old port posted to it
   if (network_) {
     network_->Close();
     network_.reset();  // joins its threads: nothing hands over after this
@@ -68,7 +69,12 @@ bool COrvaneProc::HasLiveLink() const {
 
 int COrvaneProc::UseSerial() {
   Reset();
-  serial_ = std::make_unique<COrvaneComm>(*this, owner_);
+  serial_target_ = std::make_unique<platform::MessageTarget>(
+      [this](platform::MessageId message, platform::WParam w, platform::LParam l) -> platform::LResult {
+        OnSerialLinkMessage(message, w, l);
+        return 0;
+      });
+  serial_ = std::make_unique<COrvaneComm>(*this, serial_target_->Handle(), owner_);
   serial_->SetRetries(retries_);
   return 1;
 }
@@ -115,7 +121,7 @@ void COrvaneProc::SetRetries(std::uint32_t retries) {
 void COrvaneProc::Announce(int code) {
   const platform::WindowHandle* owner = nullptr;
   if (serial_) {
-    owner = &serial_->Owner();
+    owner = &serial_->Notices();
   } else if (network_) {
     owner = &network_->Owner();
   }
@@ -170,26 +176,42 @@ void COrvaneProc::DeliverNetworkInbox() {
   }
 }
 
-bool COrvaneProc::DispatchLinkMessage(platform::MessageId message, platform::WParam w, platform::LParam l) {
+void COrvaneProc::OnSerialLinkMessage(platform::MessageId message, platform::WParam w, platform::LParam l) {
+  if (!serial_) return;
+  const bool from_port = w != 0 && w == static_cast<platform::WParam>(serial_->PortNumber());
   if (message == CSerialPort::RxDataMessage()) {
-    if (serial_ && w == static_cast<platform::WParam>(serial_->PortNumber())) serial_->ProcessReceived();
-    return true;
+    if (from_port) HandOverReceivedBytes();
+    return;
+  }
+  if (message == CSerialPort::LostMessage()) {
+    owner_.Post(message, w, l);  // the owner ends the connection
+    return;
   }
   if (message == CSerialPort::RxTimeoutMessage()) {
-    if (!serial_) return true;
-    const bool from_port = w != 0 && w == static_cast<platform::WParam>(serial_->PortNumber());
     // The read-all reply can beat the handling of its own time-out: it has cleared the
     // awaited code, and its image reply is on the way. Closing now would leave the
     // connection on a closed (or another) port.
-    if (from_port && l == COrvaneComm::kReadAllCode && serial_->AwaitedCode() == 0) return true;
+    if (from_port && l == COrvaneComm::kReadAllCode && serial_->AwaitedCode() == 0) return;
     if (w == 0 || from_port) serial_->OnRxTimeout(static_cast<std::uint32_t>(l));
-    return true;
+    return;
   }
   if (message == platform::kTimerMessage && w == COrvaneComm::kSearchTimerId) {
     // A port that failed to open is left like one whose read-all request timed out.
-    owner_.KillTimer(COrvaneComm::kSearchTimerId);
-    owner_.Post(CSerialPort::RxTimeoutMessage(), 0, COrvaneComm::kReadAllCode);
-    return true;
+    serial_->Owner().KillTimer(COrvaneComm::kSearchTimerId);
+    serial_->Owner().Post(CSerialPort::RxTimeoutMessage(), 0, COrvaneComm::kReadAllCode);
   }
-  return false;
+}
+
+void COrvaneProc::HandOverReceivedBytes() {
+  if (!byte_sink_) {
+    serial_->ProcessReceived();
+    return;
+  }
+  // Copied out first: the sink may let go of the bytes (and of itself) as it takes them.
+  COMMBUFF& buffer = serial_->ReceiveBuffer();
+  std::vector<std::uint8_t> bytes(buffer.GetSize());
+  if (bytes.empty()) return;
+  buffer.Take(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+  const ByteSink sink = byte_sink_;
+  sink(bytes.data(), bytes.size());
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,10 +52,10 @@ class COrvaneProc : public protocol::FrameSender, public protocol::LinkClient {
   // already matched it to the request it answers).
   void TakeReplyFromNetwork(const std::uint8_t* frame, std::size_t length);
 
-  // What the owner window does with the serial link's messages: data and time-outs for
-  // the link's port go to the link, and the search timer becomes a read-all time-out.
-  // True when the message was one of these (also when ignored for want of a link).
-  bool DispatchLinkMessage(platform::MessageId message, platform::WParam w, platform::LParam l);
+  // Received serial bytes go to the frame parser; while claimed (a firmware upload) they go
+  // to `sink` instead, unparsed and in order. An empty sink gives them back to the parser.
+  using ByteSink = std::function<void(const std::uint8_t* bytes, std::size_t n)>;
+  void ClaimSerialBytes(ByteSink sink) { byte_sink_ = std::move(sink); }
 
   protocol::ControllerMemory& Memory() { return memory_; }
   std::uint8_t* Image() { return memory_.image; }
@@ -89,8 +90,15 @@ class COrvaneProc : public protocol::FrameSender, public protocol::LinkClient {
 
   void Teardown();
   void DeliverNetworkInbox();
+  // The serial link's own messages, on the proxy's target: data and time-outs for the
+  // link's port go to the link, the search timer becomes a read-all time-out, and a lost
+  // device is passed on to the owner window.
+  void OnSerialLinkMessage(platform::MessageId message, platform::WParam w, platform::LParam l);
+  void HandOverReceivedBytes();
 
+  std::unique_ptr<platform::MessageTarget> serial_target_;
   std::unique_ptr<COrvaneComm> serial_;
+  ByteSink byte_sink_;
   std::unique_ptr<COrvaneSock> network_;
   int connected_ = 0;
   std::uint32_t retries_ = kDefaultRetries;

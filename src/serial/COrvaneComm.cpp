@@ -23,10 +23,12 @@ platform::MessageId COrvaneComm::PortDeniedMessage() {
   return id;
 }
 
-COrvaneComm::COrvaneComm(protocol::LinkClient& proxy, platform::WindowHandle owner) : proxy_(proxy) {
-  SetOwner(std::move(owner));
-  // Runs on the port's time-out thread: it keeps its own copy of the owner handle.
-  SetTimeoutObserver([owner = Owner()](const std::uint8_t* bytes, std::uint32_t n, std::uint32_t) {
+COrvaneComm::COrvaneComm(protocol::LinkClient& proxy, platform::WindowHandle port_owner,
+                         platform::WindowHandle notice_owner)
+    : proxy_(proxy), notices_(std::move(notice_owner)) {
+  SetOwner(std::move(port_owner));
+  // Runs on the port's time-out thread: it keeps its own copy of the handle.
+  SetTimeoutObserver([owner = notices_](const std::uint8_t* bytes, std::uint32_t n, std::uint32_t) {
     if (const auto target = protocol::BlockWriteTarget(bytes, n))
       owner.Post(protocol::OrvaneUnsavedMessage(), target->address, target->count);
   });
@@ -70,7 +72,7 @@ int COrvaneComm::SearchPort(bool start) {
   const int opened = Open();
   if (opened == kOpened && proxy_.QueueReadAllRequest()) return 1;
   if (opened == kDeviceFailed && serial::ClassifyOpenError(LastError()) == serial::OpenFailure::kNoPermission)
-    Owner().Post(PortDeniedMessage(), static_cast<platform::WParam>(port), 0);
+    notices_.Post(PortDeniedMessage(), static_cast<platform::WParam>(port), 0);
   RetryLater();
   return 1;
 }
@@ -103,7 +105,7 @@ void COrvaneComm::TakeReply(const protocol::ParseResult& parsed, const std::uint
   // A late or duplicated answer to a request that no longer waits must not pass for the
   // answer to the one that does.
   if (answered || !protocol::IsStaleUnlessAwaited(code)) {
-    Owner().Post(protocol::OrvaneRxDataMessage(), static_cast<platform::WParam>(parsed.reply_code), 0);
+    notices_.Post(protocol::OrvaneRxDataMessage(), static_cast<platform::WParam>(parsed.reply_code), 0);
   } else {
     trace.Printf("COrvaneComm::ProcessReceived :: stale reply [0x%.2X] dropped\n", parsed.reply_code);
   }
@@ -118,6 +120,6 @@ void COrvaneComm::OnRxTimeout(std::uint32_t code) {
     Close();
     SearchPort(false);
   } else if (code != 0) {
-    Owner().Post(protocol::OrvaneRxTimeoutMessage(), code, 0);
+    notices_.Post(protocol::OrvaneRxTimeoutMessage(), code, 0);
   }
 }

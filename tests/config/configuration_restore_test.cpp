@@ -25,7 +25,6 @@ class RestoreBench {
  public:
   RestoreBench()
       : target_([this](platform::MessageId m, platform::WParam w, platform::LParam l) -> platform::LResult {
-          if (proxy.DispatchLinkMessage(m, w, l)) return 0;
           if (m == protocol::OrvaneRxDataMessage()) {
             if (w == 3 && !proxy.IsConnected()) {
               proxy.SetConnected(1);

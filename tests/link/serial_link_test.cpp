@@ -277,6 +277,23 @@ TEST_F(DirectLink, UnansweredWriteIsSentAgainBeforeItsTimeOutIsTold) {
   EXPECT_EQ(Collect(device_, 1, 300ms), Bytes{});
 }
 
+// The owner forwards nothing: received bytes reach the proxy on its own target. While a
+// sink claims them (a firmware upload) they go there unparsed; released, the parser has
+// them again.
+TEST_F(DirectLink, ClaimedBytesGoToTheSinkAndBackToTheParserWhenReleased) {
+  Bytes claimed;
+  proxy_.ClaimSerialBytes([&](const std::uint8_t* bytes, std::size_t n) { claimed.insert(claimed.end(), bytes, bytes + n); });
+  ASSERT_TRUE(device_.Send(StatusReply()));
+  ASSERT_TRUE(WaitUntil([&] { return claimed.size() == StatusReply().size(); }));
+  EXPECT_EQ(claimed, StatusReply());
+  EXPECT_TRUE(owner_.replies.empty());
+
+  proxy_.ClaimSerialBytes({});
+  ASSERT_TRUE(device_.Send(StatusReply()));
+  ASSERT_TRUE(WaitUntil([&] { return owner_.Count(protocol::kCodeStatus) == 1; }));
+  EXPECT_EQ(claimed.size(), StatusReply().size());
+}
+
 // How the reader's chunks fall does not change which replies are seen, nor their order.
 struct StreamCase {
   const char* name;
@@ -399,7 +416,9 @@ TEST_P(ResetDuring, ReturnsFreesTheDeviceAndStaysQuiet) {
       LimitSearchTo("/nonexistent/orvane-tty:" + silent.slave_path());
       proxy.UseSerial();
       proxy.SerialLink()->SearchPort(true);
-      ASSERT_TRUE(owner.Target().HasTimer(COrvaneComm::kSearchTimerId));
+      // The first port cannot be opened: the search waits on its timer to try the next.
+      ASSERT_TRUE(proxy.SerialLink()->IsSearching());
+      ASSERT_FALSE(proxy.SerialLink()->IsOpen());
       break;
     case Moment::kRequestAwaitingReply:
       device = controller.StartPty();
