@@ -236,7 +236,7 @@ TEST_F(DirectLink, WriteReplyReleasesOnlyTheWriteAtItsAddress) {
 
   ASSERT_TRUE(device_.Send(BlockWriteReply(0x010)));  // a duplicate of the first one's reply
   const auto unsaved = [&] { return Occurrences(owner_.other, protocol::OrvaneUnsavedMessage()); };
-  ASSERT_TRUE(WaitUntil([&] { return unsaved() == 1; }, 2s));
+  ASSERT_TRUE(WaitUntil([&] { return unsaved() == 1 && !owner_.timeouts.empty(); }, 2s));
   EXPECT_EQ(owner_.other_w[static_cast<std::size_t>(
                 std::find(owner_.other.begin(), owner_.other.end(), protocol::OrvaneUnsavedMessage()) -
                 owner_.other.begin())],
