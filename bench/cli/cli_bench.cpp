@@ -88,6 +88,33 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// `orvane set` of one setting, 15 runs on each link, against a controller that drops a
+// fifth of its replies and puts noise before almost a third of them.
+void SetUnderLoss(std::uint32_t seed) {
+  constexpr int kSetRuns = 15;
+  constexpr int kFailureLimit = 1;
+  for (const bool network : {false, true}) {
+    sim::Simulator controller;
+    const std::string pty = controller.StartPty();
+    const std::string udp = "127.0.0.1:" + std::to_string(controller.StartUdp("127.0.0.1", 0));
+    controller.SetSeed(seed);
+    controller.SetDropProbability(0.2);
+    controller.SetNoise(0.3, 4);
+    int failures = 0;
+    std::vector<double> seconds;
+    for (int run = 0; run < kSetRuns; ++run) {
+      const std::string value = run % 2 ? "basic.beep=true" : "basic.beep=false";
+      const Outcome outcome = RunOrvane({network ? "--host" : "--port", network ? udp : pty, "set", value}, pty);
+      failures += outcome.status != 0;
+      seconds.push_back(outcome.seconds);
+    }
+    std::printf("orvane set, %d runs on the %s link, 20%% dropped, 30%% noise: %d failed, median %.2f s  (limit <= %d, ratio %.3f)\n",
+                kSetRuns, network ? "network" : "serial", failures, Median(seconds), kFailureLimit,
+                static_cast<double>(failures) / kFailureLimit);
+    std::fflush(stdout);
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -142,5 +169,6 @@ int main() {
   const double rss_mb = static_cast<double>(max_rss_kb) / 1024.0;
   std::printf("orvane resident memory, largest of the runs above     %8.1f MB  (limit <= %.0f MB, ratio %.3f)\n", rss_mb,
               kMemoryLimitMb, rss_mb / kMemoryLimitMb);
+  SetUnderLoss(21);
   return 0;
 }

@@ -60,8 +60,7 @@ int main(int argc, char** argv) {
 
   COrvaneProc proxy;
   config::ConfigurationRestore restore(proxy, proxy.Memory());
-  platform::MessageTarget owner([&](platform::MessageId m, platform::WParam w, platform::LParam l) -> platform::LResult {
-    if (proxy.DispatchLinkMessage(m, w, l)) return 0;
+  platform::MessageTarget owner([&](platform::MessageId m, platform::WParam w, platform::LParam) -> platform::LResult {
     if (m == protocol::OrvaneRxDataMessage()) {
       if (w == protocol::kCodeImage && !proxy.IsConnected()) {
         proxy.SetConnected(1);

@@ -21,11 +21,13 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "network/COrvaneSock.h"
 #include "platform/message_target.h"
 #include "proxy/COrvaneProc.h"
+#include "protocol/frame.h"
 #include "protocol/orvane_messages.h"
 #include "sim/simulator.h"
 
@@ -35,6 +37,7 @@ using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::duration<double, std::milli>;
 
 constexpr int kConnectRounds = 30;
+constexpr int kCloseRounds = 200;
 constexpr int kWriteRounds = 100;
 constexpr auto kBetweenWrites = std::chrono::milliseconds(20);
 constexpr auto kIdleSpell = std::chrono::seconds(10);
@@ -187,6 +190,23 @@ int main(int argc, char** argv) {
               wall, percent / 0.2);
   std::printf("wake-ups of the idle link and the simulator: %.2f per second (limit 5, ratio %.2f)\n", wake_ups,
               wake_ups / 5.0);
+
+  // Close while a block write waits for its reply, at moments spread over its first
+  // milliseconds: the window does this when the user disconnects.
+  std::vector<double> close_ms;
+  const std::uint8_t data = 0x01;
+  for (int round = 0; round < kCloseRounds; ++round) {
+    if (proxy.UseNetwork(address) != 1) return 1;
+    proxy.NetworkLink()->SendConnectionRequest();
+    protocol::SendBlockWrite(&proxy, protocol::kBlockPadOptions, &data, 1);
+    std::this_thread::sleep_for(std::chrono::microseconds(round % 20 * 100));
+    const auto start = Clock::now();
+    proxy.Reset();
+    close_ms.push_back(Ms(Clock::now() - start).count());
+  }
+  PrintLatency("Close with a write in flight", close_ms, 50);
+  std::printf("Close with a write in flight, largest: %.2f ms (limit 50 ms, ratio %.2f)\n",
+              *std::max_element(close_ms.begin(), close_ms.end()), *std::max_element(close_ms.begin(), close_ms.end()) / 50);
 
   proxy.Reset();
   close(child.keep_alive);

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/message_target.h"
@@ -65,8 +66,7 @@ class Owner {
   int other_timeouts = 0;
 
  private:
-  platform::LResult Handle(platform::MessageId m, platform::WParam w, platform::LParam l) {
-    if (proxy_.DispatchLinkMessage(m, w, l)) return 0;
+  platform::LResult Handle(platform::MessageId m, platform::WParam w, platform::LParam) {
     if (m == protocol::OrvaneRxDataMessage()) {
       if (w == protocol::kCodeBlockWrite) ++write_acks;
       if (w == protocol::kCodeImage && !proxy_.IsConnected()) {
@@ -261,6 +261,30 @@ void Reliability() {
   std::fflush(stdout);
 }
 
+// Close while a block write waits for its reply, at moments spread over its first
+// milliseconds: the window closes the port this way when the user disconnects.
+void CloseWithWriteInFlight() {
+  sim::Simulator controller;
+  const std::string tty = controller.StartPty();
+  COrvaneProc proxy;
+  Owner owner(proxy);
+  std::vector<double> samples;
+  const std::uint8_t data = 0x01;
+  for (int run = 0; run < 200; ++run) {
+    proxy.UseSerial();
+    proxy.SerialLink()->SetDevicePath(tty);
+    if (proxy.SerialLink()->Open() != CSerialPort::kOpened) return void(std::printf("close: cannot open\n"));
+    protocol::SendBlockWrite(&proxy, protocol::kBlockPadOptions, &data, 1);
+    std::this_thread::sleep_for(std::chrono::microseconds(run % 20 * 100));
+    const auto start = Clock::now();
+    proxy.Reset();
+    samples.push_back(Ms(Clock::now() - start).count());
+  }
+  Report("Close with a write in flight, median of 200", Median(samples), "ms", 50, "<=");
+  Report("Close with a write in flight, largest of 200", *std::max_element(samples.begin(), samples.end()), "ms",
+         50, "<=");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -272,5 +296,6 @@ int main(int argc, char** argv) {
   ThrottledThroughput();
   IdleCpu();
   Reliability();
+  CloseWithWriteInFlight();
   return 0;
 }

@@ -118,6 +118,15 @@ void CMainForm::ConnectPages() {
   connect(update_, &CTabPageUPDATE::UploadModeChanged, this, [this](bool on) {
     for (int id : {IDC_BUTTON_CONNECT, IDC_BUTTON_FACTORYRESET, IDC_COMBO_LANGUAGE}) Enable(id, !on);
     tabs_->tabBar()->setEnabled(!on);
+    // During an upload every received byte is the boot loader's: each goes to the update
+    // page on its own and in order, however many arrived together.
+    if (!on) {
+      TheOrvaneProc().ClaimSerialBytes({});
+      return;
+    }
+    TheOrvaneProc().ClaimSerialBytes([update = update_->Handle()](const std::uint8_t* bytes, std::size_t n) {
+      for (std::size_t i = 0; i < n; ++i) update.Post(CTabPageUPDATE::RxDataMessage(), 0, bytes[i]);
+    });
   });
   connect(update_, &CTabPageUPDATE::DisconnectRequested, this,
           [this] { OnCommand(IDC_BUTTON_CONNECT, ui::BN_CLICKED); });
@@ -136,19 +145,7 @@ QString CMainForm::StatusText() const { return GetText(IDC_STATUS_TEXT); }
 
 // ---- Messages -----------------------------------------------------------------------
 
-platform::LResult CMainForm::OnMessage(platform::MessageId message, platform::WParam w, platform::LParam l) {
-  COrvaneProc& proxy = TheOrvaneProc();
-  // During an upload every received byte is the boot loader's: each goes to the update
-  // page on its own and in order, however many arrived together.
-  if (message == CSerialPort::RxDataMessage() && update_->UploadMode()) {
-    if (COrvaneComm* serial = proxy.SerialLink(); serial && w == static_cast<platform::WParam>(serial->PortNumber())) {
-      std::uint8_t byte = 0;
-      while (serial->ReceiveBuffer().Take(&byte, 1) == 1)
-        update_->Handle().Post(CTabPageUPDATE::RxDataMessage(), 0, byte);
-    }
-    return 0;
-  }
-  if (proxy.DispatchLinkMessage(message, w, l)) return 0;
+platform::LResult CMainForm::OnMessage(platform::MessageId message, platform::WParam w, platform::LParam) {
   if (message == protocol::OrvaneRxDataMessage()) {
     transfer_->OnReply(static_cast<int>(w));
     OnOrvaneRxData(static_cast<int>(w));
@@ -231,7 +228,6 @@ void CMainForm::ConnectOrDisconnect() {
   if (proxy.SerialLink() != nullptr) {
     // Cancels the search. A serial link that is neither searching nor connected is of no
     // use either, so it goes too.
-    target_.KillTimer(COrvaneComm::kSearchTimerId);
     Enable(IDC_COMBO_CONNECTION, true);
     proxy.Reset();
     ClearStatus();
@@ -443,6 +439,8 @@ bool CMainForm::OnLinkNotice(platform::MessageId message, platform::WParam w) {
     // The value stays on the page; the user learns that the controller may not hold it.
     if (proxy.SerialLink() != nullptr || network != nullptr)
       SetStatus(app::UnsavedSettingText(static_cast<std::uint16_t>(w)));
+    // The network link tells no time-outs: a write it gave up on ends a restore's wait here.
+    if (network != nullptr) transfer_->OnTimeout(protocol::kCodeBlockWrite);
   } else if (message == COrvaneSock::NoAnswerMessage()) {
     // The link keeps asking; the status line says why nothing happens.
     if (network != nullptr && !proxy.IsConnected()) SetStatus(app::NoAnswerText(network->Address()));

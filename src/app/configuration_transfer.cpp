@@ -9,6 +9,7 @@
 #include "config/setting_values.h"
 #include "pages/page_language.h"
 #include "platform/language_texts.h"
+#include "protocol/reply_match.h"
 #include "proxy/COrvaneProc.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
@@ -100,6 +101,9 @@ void ConfigurationTransfer::Import() {
 
   hooks_.busy(true);
   hooks_.status(Formatted("IDS_MSG_RESTORING", {std::int64_t{0}, std::int64_t{1}}));
+  // The link sends a write again when its reply does not come: the restore waits for that.
+  restore_.SetSlack(config::ConfigurationRestore::kDefaultSlack +
+                    std::chrono::milliseconds(protocol::RepeatSlackMs(proxy_.Retries())));
   const bool started = restore_.Start(
       wanted, std::move(chosen), [this](const config::RestoreReport& report) { OnRestored(report); },
       [this](int done, int total) {

@@ -36,6 +36,14 @@ std::optional<GlobalOptions> ParseGlobalOptions(const std::vector<std::string>& 
       if (!value("--port", options.port)) return std::nullopt;
     } else if (named("-H", "--host")) {
       if (!value("--host", options.host)) return std::nullopt;
+    } else if (named("--retries", "--retries")) {
+      std::string text;
+      if (!value("--retries", text)) return std::nullopt;
+      if (text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) {
+        error = "--retries takes a number from 0 to 99: " + text;
+        return std::nullopt;
+      }
+      options.retries = std::stoi(text);
     } else if (a == "--debug") {
       options.debug = true;
     } else if (a == "--json") {

@@ -12,6 +12,7 @@ namespace cli {
 struct GlobalOptions {
   std::string port;
   std::string host;
+  int retries = 2;  // times a read or block write is sent again when its reply does not come
   bool debug = false;
   bool json = false;
   bool help = false;

@@ -2,6 +2,7 @@
 // configuration files, also offline on a saved file (--file).
 #include <QJsonArray>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -14,6 +15,7 @@
 #include "config/configuration_file.h"
 #include "config/configuration_restore.h"
 #include "config/setting_values.h"
+#include "protocol/reply_match.h"
 
 namespace cli {
 namespace {
@@ -59,6 +61,12 @@ int LoadSettings(Context& context, const CommandArgs& args, Settings& settings) 
   return kExitOk;
 }
 
+std::string HexAddress(std::uint16_t address) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%03X", static_cast<unsigned>(address));
+  return text;
+}
+
 bool Present(const Settings& settings, const Setting* setting) {
   return std::find(settings.present.begin(), settings.present.end(), setting) != settings.present.end();
 }
@@ -69,6 +77,9 @@ int WriteAndVerify(Context& context, const Image& target, std::vector<const Sett
   Console& console = context.console;
   Session& session = *context.session;
   config::ConfigurationRestore restore(session.Proxy(), session.Proxy().Memory());
+  // The link sends a write again when its reply does not come: the restore waits for that.
+  restore.SetSlack(config::ConfigurationRestore::kDefaultSlack +
+                   std::chrono::milliseconds(protocol::RepeatSlackMs(session.Proxy().Retries())));
   session.SetReplyObserver([&restore](int code, bool timeout) {
     if (timeout)
       restore.OnTimeout(code);
@@ -101,9 +112,19 @@ int WriteAndVerify(Context& context, const Image& target, std::vector<const Sett
   if (progress) progress->Finish(report->Success() ? "done" : "failed");
 
   const Image now = config::ImageOf(session.Memory());
-  for (const config::BlockWrite& write : report->unacknowledged)
-    console.Message(what + ": the write of " + std::to_string(write.count) + " bytes at address " +
-                    std::to_string(write.address) + " was not acknowledged");
+  for (const config::BlockWrite& write : report->unacknowledged) {
+    // Told by the settings the write carried, so the user knows what may not be saved.
+    bool named = false;
+    for (const Setting* setting : chosen) {
+      if (setting->offset < write.offset || setting->offset >= write.offset + write.count) continue;
+      console.Message(what + ": " + std::string(setting->name) + " (" + HexAddress(setting->Address()) +
+                      ") was not acknowledged");
+      named = true;
+    }
+    if (!named)
+      console.Message(what + ": the write of " + std::to_string(write.count) + " bytes at address " +
+                      HexAddress(write.address) + " was not acknowledged");
+  }
   for (const config::BlockWrite& write : report->not_sent)
     console.Message(what + ": the write of " + std::to_string(write.count) + " bytes at address " +
                     std::to_string(write.address) + " could not be sent");

@@ -50,7 +50,8 @@ int RunInfo(Context& context, const CommandArgs& args) {
   if (const int status = context.Connect(); status != kExitOk) return status;
   const std::uint8_t* info = context.session->Memory().info;
   const std::string version = FirmwareVersionText(info + protocol::kInfoFirmwareVersion);
-  const std::string status_bytes = HexText(info + protocol::kInfoStatus, protocol::kInfoStatusSize);
+  const auto status = context.session->ControllerStatus();
+  const std::string status_bytes = status ? HexText(status->data(), status->size()) : std::string();
   if (console.Json()) {
     QJsonArray version_bytes;
     for (int i = 0; i < protocol::kInfoFirmwareVersionSize; ++i) version_bytes.append(info[protocol::kInfoFirmwareVersion + i]);
@@ -60,13 +61,14 @@ int RunInfo(Context& context, const CommandArgs& args) {
     console.Document(QJsonObject{{"link", QString::fromStdString(context.session->Where())},
                                  {"firmware", QString::fromStdString(version)},
                                  {"firmware_bytes", version_bytes},
-                                 {"status", QString::fromStdString(status_bytes)},
+                                 {"status", status ? QJsonValue(QString::fromStdString(status_bytes)) : QJsonValue()},
                                  {"addresses", addresses}});
     return kExitOk;
   }
   console.Line("link      " + context.session->Where());
   console.Line("firmware  " + version);
-  console.Line("status    " + status_bytes);
+  // A serial controller sends its status only by itself: zeros would be a guess.
+  console.Line("status    " + (status ? status_bytes : std::string("not known")));
   for (const Address& address : kAddressesInUse)
     console.Line(std::string(address.name) + std::string(10 - std::string(address.name).size(), ' ') +
                  Ipv4Text(info + address.offset));

@@ -4,9 +4,21 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/interrupt.h"
-#include "cli/port_inventory.h"
+#include "serial/port_inventory.h"
 
 namespace cli {
+
+using serial::Inventory;
+using serial::InventoryOptions;
+using serial::PortDetails;
+using serial::PortState;
+using serial::PortStateName;
+using serial::ProbeOptions;
+using serial::ProbeOutcome;
+using serial::ProbeOutcomeName;
+using serial::ProbePorts;
+using serial::ProbeResult;
+using serial::TakeInventory;
 namespace {
 
 QJsonObject PortJson(const PortDetails& port) {

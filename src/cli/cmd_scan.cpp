@@ -7,12 +7,12 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/interrupt.h"
-#include "cli/port_inventory.h"
 #include "network/controller_scan.h"
 #include "network/scan_summary.h"
 #include "network/scan_targets.h"
 #include "platform/interface_networks.h"
 #include "protocol/settings_image.h"
+#include "serial/port_inventory.h"
 
 namespace cli {
 namespace {
@@ -58,15 +58,16 @@ std::optional<std::vector<network::Ipv4Network>> NetworksToScan(const CommandArg
 }
 
 std::vector<Row> SerialRows() {
-  const Inventory inventory = TakeInventory(InventoryOptions{}, true);
-  std::vector<PortDetails> free_ports;
-  for (const PortDetails& port : inventory.ports)
-    if (port.state == PortState::kFree || port.state == PortState::kUnknown) free_ports.push_back(port);
-  ProbeOptions options;
+  const serial::Inventory inventory = serial::TakeInventory(serial::InventoryOptions{}, true);
+  std::vector<serial::PortDetails> free_ports;
+  for (const serial::PortDetails& port : inventory.ports)
+    if (port.state == serial::PortState::kFree || port.state == serial::PortState::kUnknown)
+      free_ports.push_back(port);
+  serial::ProbeOptions options;
   options.interrupt_fd = InterruptFd();
   std::vector<Row> rows;
-  for (const ProbeResult& result : ProbePorts(free_ports, options)) {
-    if (result.outcome != ProbeOutcome::kAnswered) continue;
+  for (const serial::ProbeResult& result : serial::ProbePorts(free_ports, options)) {
+    if (result.outcome != serial::ProbeOutcome::kAnswered) continue;
     rows.push_back({result.device, 0, false, result.memory});
   }
   return rows;

@@ -138,7 +138,7 @@ std::string VersionText() { return std::string("orvane ") + ORVANE_VERSION + "\n
 
 std::string ToolHelp() {
   std::string text =
-      "Usage: orvane [-p|--port DEVICE|NUMBER] [-H|--host HOST[:PORT]] [--debug] COMMAND [ARGS]\n"
+      "Usage: orvane [-p|--port DEVICE|NUMBER] [-H|--host HOST[:PORT]] [--retries N] [--debug] COMMAND [ARGS]\n"
       "\n"
       "Configures the room controller from the command line, on the same core as the\n"
       "window (orvane-utility): for scripts and for setting up many rooms.\n"
@@ -147,6 +147,9 @@ std::string ToolHelp() {
       "  -p, --port DEVICE|NUMBER  the serial device (/dev/ttyUSB0) or its number from\n"
       "                            orvane ports\n"
       "  -H, --host HOST[:PORT]    the controller on the network (UDP); without a port, 65535\n"
+      "  --retries N               send a read or a write again up to N times when its reply\n"
+      "                            does not come (default 2, 0 for one attempt); run commands\n"
+      "                            and factory resets are never repeated\n"
       "  with neither, the serial ports are searched (ORVANE_SERIAL_PORTS limits the search)\n"
       "\n"
       "Commands:\n";

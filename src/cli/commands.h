@@ -20,7 +20,7 @@ struct Context {
 
   // Connects and reads the controller; an exit status, kExitOk when connected.
   int Connect();
-  ConnectOptions Where() const { return {global.port, global.host}; }
+  ConnectOptions Where() const { return {global.port, global.host, global.retries}; }
 };
 
 struct Command {

@@ -6,14 +6,26 @@
 
 #include "cli/exit_status.h"
 #include "cli/interrupt.h"
-#include "cli/port_inventory.h"
+#include "serial/port_inventory.h"
 #include "cli/wait.h"
 #include "network/COrvaneSock.h"
 #include "protocol/orvane_messages.h"
+#include "protocol/reply_match.h"
 #include "serial/COrvaneComm.h"
+#include "serial/kernel_console.h"
+#include "serial/open_error.h"
 #include "serial/port_number.h"
 
 namespace cli {
+
+using serial::Inventory;
+using serial::InventoryOptions;
+using serial::PortDetails;
+using serial::ProbeOptions;
+using serial::ProbeOutcome;
+using serial::ProbePorts;
+using serial::ProbeResult;
+using serial::TakeInventory;
 namespace {
 
 bool AllDigits(const std::string& text) {
@@ -21,21 +33,18 @@ bool AllDigits(const std::string& text) {
 }
 
 std::string OpenFailureText(const std::string& device, int error) {
-  switch (error) {
-    case EACCES:
-    case EPERM:
+  switch (serial::ClassifyOpenError(error)) {
+    case serial::OpenFailure::kNoPermission:
       return "no permission to open " + device +
              ": add yourself to the dialout group (sudo usermod -aG dialout $USER) and log in again";
-    case EBUSY:
-    case EWOULDBLOCK:
+    case serial::OpenFailure::kInUse:
       return device + " is in use by another program";
-    case ENOENT:
-    case ENXIO:
-    case ENODEV:
+    case serial::OpenFailure::kMissing:
       return "no serial device " + device;
-    default:
-      return "cannot open " + device + ": " + std::strerror(error);
+    case serial::OpenFailure::kOther:
+      break;
   }
+  return "cannot open " + device + ": " + std::strerror(error);
 }
 
 }  // namespace
@@ -53,38 +62,29 @@ void Session::Close() { proxy_.Reset(); }
 CSerialPort* Session::SerialPort() { return proxy_.SerialLink(); }
 
 void Session::DivertSerialBytes(std::function<void(const std::uint8_t*, std::size_t)> sink) {
-  divert_ = std::move(sink);
+  if (!sink) {
+    proxy_.ClaimSerialBytes({});
+    return;
+  }
+  proxy_.ClaimSerialBytes([sink = std::move(sink)](const std::uint8_t* bytes, std::size_t n) {
+    sink(bytes, n);
+    WakeWait();
+  });
 }
 
-platform::LResult Session::OnMessage(platform::MessageId message, platform::WParam w, platform::LParam l) {
+platform::LResult Session::OnMessage(platform::MessageId message, platform::WParam w, platform::LParam) {
   COrvaneComm* serial = proxy_.SerialLink();
   const bool for_our_port = serial != nullptr && w == static_cast<platform::WParam>(serial->PortNumber());
-  if (message == CSerialPort::RxDataMessage() && divert_ && for_our_port) {
-    COMMBUFF& buffer = serial->ReceiveBuffer();
-    while (const std::uint32_t size = buffer.GetSize()) {
-      std::vector<std::uint8_t> bytes(buffer.Front(), buffer.Front() + size);
-      buffer.Consume(size);
-      divert_(bytes.data(), bytes.size());
-    }
-    WakeWait();
-    return 0;
-  }
-  if (message == CSerialPort::RxTimeoutMessage() && (for_our_port || w == 0)) {
-    timeouts_[l & 0xFF]++;
-    // The link closes the port on a read-all time-out and reports no more; other codes
-    // come back as RWM_ORVANE__RXTIMEOUT.
-    if (observer_ && l == COrvaneComm::kReadAllCode) observer_(static_cast<int>(l), true);
-  }
-  if (proxy_.DispatchLinkMessage(message, w, l)) {
-    WakeWait();
-    return 0;
-  }
   if (message == protocol::OrvaneRxDataMessage()) {
     replies_[w & 0xFF]++;
     if (observer_) observer_(static_cast<int>(w), false);
   } else if (message == protocol::OrvaneRxTimeoutMessage()) {
     timeouts_[w & 0xFF]++;
     if (observer_) observer_(static_cast<int>(w), true);
+  } else if (message == protocol::OrvaneUnsavedMessage() && proxy_.NetworkLink() != nullptr) {
+    // The network link tells no time-outs: a write it gave up on is told this way.
+    timeouts_[protocol::kCodeBlockWrite]++;
+    if (observer_) observer_(protocol::kCodeBlockWrite, true);
   } else if (message == CSerialPort::LostMessage() && for_our_port) {
     lost_ = true;
   }
@@ -98,9 +98,15 @@ Ack Session::SendAndAwait(const protocol::Request& request) {
   const int timeouts = timeouts_[code];
   if (lost_ || !protocol::SendRequest(&proxy_, request)) return Ack::kNotSent;
   const auto result = WaitUntil([&] { return replies_[code] > replies || timeouts_[code] > timeouts || lost_; },
-                                std::chrono::milliseconds(request.wait_ms + kReplyMarginMs));
+                                ReplyLimit(request));
   if (result == WaitResult::kInterrupted) return Ack::kInterrupted;
   return replies_[code] > replies ? Ack::kAcknowledged : Ack::kNoAnswer;
+}
+
+std::chrono::milliseconds Session::ReplyLimit(const protocol::Request& request) const {
+  const bool repeated = protocol::IsRepeatable(request.frame.data(), request.frame.size());
+  const auto attempts = 1 + (repeated ? proxy_.Retries() : 0u);
+  return std::chrono::milliseconds(static_cast<long>(attempts) * request.wait_ms + kReplyMarginMs);
 }
 
 Ack Session::ReadAll() { return SendAndAwait(protocol::BuildReadAll()); }
@@ -118,6 +124,22 @@ Ack Session::WriteBytes(std::uint16_t address, const std::uint8_t* data, std::si
   const auto request = protocol::BuildBlockWrite(address, data, n, wait_ms);
   if (!request) return Ack::kNotSent;
   return SendAndAwait(*request);
+}
+
+std::optional<std::array<std::uint8_t, protocol::kInfoStatusSize>> Session::ControllerStatus() {
+  if (COrvaneSock* network = proxy_.NetworkLink()) {
+    if (proxy_.NetworkStatusReceipts() == 0) {
+      network->SendStatusRequest();
+      WaitUntil([this] { return proxy_.NetworkStatusReceipts() > 0 || lost_; },
+                std::chrono::milliseconds(COrvaneSock::kFixedMessageWaitMs + kReplyMarginMs));
+    }
+    if (proxy_.NetworkStatusReceipts() == 0) return std::nullopt;
+  } else if (replies_[protocol::kCodeStatus] == 0) {
+    return std::nullopt;
+  }
+  std::array<std::uint8_t, protocol::kInfoStatusSize> status{};
+  std::memcpy(status.data(), proxy_.Memory().info + protocol::kInfoStatus, status.size());
+  return status;
 }
 
 Ack Session::RunCommand(std::uint8_t selector) { return SendAndAwait(protocol::BuildRunCommand(selector)); }
@@ -141,13 +163,9 @@ int Session::ResolvePort(const std::string& text, std::string& device, int& numb
     return kExitOk;
   }
   device = text.find('/') == std::string::npos ? "/dev/" + text : text;
-  std::error_code error;
-  const std::filesystem::path real = std::filesystem::weakly_canonical(device, error);
-  for (const std::string& name : KernelConsoleNames("/sys")) {
-    if ("/dev/" + name == device || (!error && real == std::filesystem::path("/dev/" + name))) {
-      console_.Message(device + " is the kernel console; it is never opened");
-      return kExitFailed;
-    }
+  if (serial::IsKernelConsole(device)) {
+    console_.Message(device + " is the kernel console; it is never opened");
+    return kExitFailed;
   }
   number = 0;
   for (const PortDetails& port : inventory.ports)
@@ -200,7 +218,9 @@ int Session::OpenNetwork(const std::string& host) {
   where_ = host;
   // The link asks for the image itself once the controller accepts the connection.
   proxy_.NetworkLink()->SendConnectionRequest();
-  const auto wait = std::chrono::milliseconds(2 * protocol::kRequestWaitMs + kReplyMarginMs);
+  // The link asks again for an image that does not come; give it the time for its repeats.
+  const auto wait = std::chrono::milliseconds(static_cast<long>(2 + proxy_.Retries()) * protocol::kRequestWaitMs +
+                                              kReplyMarginMs);
   const auto result = WaitUntil([this] { return replies_[protocol::kCodeImage] > 0; }, wait);
   if (result == WaitResult::kInterrupted) {
     console_.Message("stopped");
@@ -220,6 +240,8 @@ int Session::OpenNetwork(const std::string& host) {
 
 int Session::Search() {
   const Inventory inventory = TakeInventory(InventoryOptions{}, false);
+  for (const std::string& device : inventory.consoles_left_out)
+    console_.Message(device + " is the kernel console; it is never opened");
   if (inventory.ports.empty()) {
     console_.Message("no serial port to search (orvane ports lists them; ORVANE_SERIAL_PORTS limits them)");
     return kExitFailed;
@@ -247,6 +269,7 @@ int Session::Search() {
 }
 
 int Session::Connect(const ConnectOptions& options) {
+  proxy_.SetRetries(static_cast<std::uint32_t>(options.retries));
   if (!options.host.empty()) return OpenNetwork(options.host);
   if (!options.port.empty()) {
     std::string device;

@@ -2,6 +2,9 @@
 // The tool's connection to one controller, on the same proxy and links as the window:
 // a serial device, a network host, or the first port that answers a search. Every
 // operation waits on the event loop for its reply, its wait or the user's Ctrl-C.
+#include <array>
+#include <chrono>
+#include <optional>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +21,7 @@ namespace cli {
 struct ConnectOptions {
   std::string port;  // a device path or a port number as `orvane ports` shows it
   std::string host;  // host[:port], as the window's ip= option
+  int retries = static_cast<int>(COrvaneProc::kDefaultRetries);
 };
 
 enum class Ack { kAcknowledged, kNoAnswer, kInterrupted, kNotSent };
@@ -43,6 +47,10 @@ class Session {
   // A block write of `n` bytes at a controller address with its wait.
   Ack WriteBytes(std::uint16_t address, const std::uint8_t* data, std::size_t n, int wait_ms);
   Ack RunCommand(std::uint8_t selector);
+  // The controller's status bytes when they are known: over the network they are asked
+  // for; on a serial line the controller sends them only by itself, so they are known
+  // only once it has.
+  std::optional<std::array<std::uint8_t, protocol::kInfoStatusSize>> ControllerStatus();
   Ack FactoryReset();
 
   COrvaneProc& Proxy() { return proxy_; }
@@ -66,6 +74,8 @@ class Session {
  private:
   platform::LResult OnMessage(platform::MessageId message, platform::WParam w, platform::LParam l);
   Ack SendAndAwait(const protocol::Request& request);
+  // How long a request with this wait may take, its repeats included.
+  std::chrono::milliseconds ReplyLimit(const protocol::Request& request) const;
   int ResolvePort(const std::string& text, std::string& device, int& number);
   int OpenSerial(const std::string& device, int number, bool read);
   int OpenNetwork(const std::string& host);
@@ -78,7 +88,6 @@ class Session {
   int replies_[256] = {};
   int timeouts_[256] = {};
   bool lost_ = false;
-  std::function<void(const std::uint8_t*, std::size_t)> divert_;
   std::function<void(int, bool)> observer_;
 };
 

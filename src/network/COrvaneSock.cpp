@@ -18,6 +18,9 @@ platform::TraceChannel trace;
 
 constexpr auto kPauseWithoutReply = std::chrono::milliseconds(100);
 constexpr auto kTimeoutGrace = std::chrono::milliseconds(1000);
+// Idle threads sleep until they are signalled, but look at the stop flag this often all
+// the same: no wait in the link is without a limit, at a cost of a wake-up now and then.
+constexpr auto kIdleRecheck = std::chrono::seconds(10);
 
 void TraceBytes(const std::vector<std::uint8_t>& bytes) {
   for (std::uint8_t byte : bytes) trace.Printf(" %.2X", byte);
@@ -94,6 +97,7 @@ void COrvaneSock::Close() {
   send_queue_.Clear();
   connection_number_ = 0;
   accepted_ = false;
+  image_wanted_ = false;
 }
 
 void COrvaneSock::StartThreads() {
@@ -121,7 +125,8 @@ int COrvaneSock::TxD(const std::uint8_t* frame, std::uint32_t length, std::uint3
   if (message.empty()) return 0;
   if (trace.Printf("COrvaneSock::TxD [0x%.2X][%.3d] >>", network::kDmaRequest, static_cast<int>(message.size())))
     TraceBytes(message);
-  QueueMessage(message, timeout_ms, network::kDmaRequest);
+  const std::uint32_t retries = protocol::IsRepeatable(frame, length) ? retries_.load() : 0;
+  QueueMessage(message, timeout_ms, network::kDmaRequest, retries);
   return 1;
 }
 
@@ -148,8 +153,8 @@ int COrvaneSock::SendStatusRequest() {
 }
 
 void COrvaneSock::QueueMessage(const std::vector<std::uint8_t>& message, std::uint32_t timeout_ms,
-                               std::uint32_t awaited_code) {
-  const QueuedHeader header{static_cast<std::uint32_t>(message.size()), timeout_ms, awaited_code};
+                               std::uint32_t awaited_code, std::uint32_t retries) {
+  const QueuedHeader header{static_cast<std::uint32_t>(message.size()), timeout_ms, awaited_code, retries};
   // Header and message in one locked step: several threads queue.
   send_queue_.Append({std::span(reinterpret_cast<const std::uint8_t*>(&header), sizeof header),
                       std::span(message)});
@@ -169,16 +174,42 @@ bool COrvaneSock::TakeFirstMessage(QueuedHeader& header, std::vector<std::uint8_
 
 bool COrvaneSock::AcknowledgeReply(std::uint32_t code) {
   std::lock_guard guard(await_lock_);
-  if (awaited_code_ == 0 || code != awaited_code_) return false;
+  if (awaited_code_ == 0 || awaited_code_ == network::kDmaRequest || code != awaited_code_) return false;
   awaited_code_ = 0;
   reply_arrived_.Set();
   return true;
 }
 
+bool COrvaneSock::TakeDmaReply(std::span<const std::uint8_t> frame) {
+  std::lock_guard guard(await_lock_);
+  const bool dma_waits = awaited_code_ == network::kDmaRequest;
+  // An empty DMA message is the controller's way of saying the frame has no reply.
+  if (frame.empty()) {
+    if (dma_waits) {
+      awaited_code_ = 0;
+      released_empty_ = true;
+      reply_arrived_.Set();
+    }
+    return false;
+  }
+  const std::uint32_t code =
+      frame.size() > 3 && frame[0] == protocol::kFrameStart ? frame[3] - protocol::kReplyLetterOffset : 0;
+  if (code == static_cast<std::uint32_t>(protocol::kCodeImage)) image_wanted_ = false;
+  if (dma_waits && protocol::Answers(awaited_frame_, code, protocol::EchoedBlockAddress(frame.data(), frame.size()))) {
+    awaited_code_ = 0;
+    reply_arrived_.Set();
+    return true;
+  }
+  return !protocol::IsStaleUnlessAwaited(code);
+}
+
 void COrvaneSock::TransmitLoop() {
   Clock::time_point last_keep_alive{};
   for (;;) {
-    run_.Wait();
+    if (!run_.WaitFor(kIdleRecheck)) {
+      if (stopping_) return;
+      continue;
+    }
     if (stopping_) return;
     // Reset before looking, so a message queued after the look cuts the wait short.
     queued_.Reset();
@@ -193,27 +224,46 @@ void COrvaneSock::TransmitLoop() {
     const auto now = Clock::now();
     const auto due = KeepUp(now, last_keep_alive);
     if (due == Clock::time_point::max()) {
-      queued_.Wait();
+      queued_.WaitFor(kIdleRecheck);
     } else if (due > now) {
-      queued_.WaitFor(std::chrono::ceil<std::chrono::milliseconds>(due - now));
+      queued_.WaitFor(std::min(std::chrono::ceil<std::chrono::milliseconds>(due - now),
+                               std::chrono::duration_cast<std::chrono::milliseconds>(kIdleRecheck)));
     }
   }
 }
 
 void COrvaneSock::SendQueued(const QueuedHeader& header, const std::vector<std::uint8_t>& message) {
-  {
-    // Armed before sending, so a reply that is quicker than this thread still counts.
-    std::lock_guard guard(await_lock_);
-    awaited_code_ = header.awaited_code;
-    reply_arrived_.Reset();
-    in_flight_write_.reset();
-    if (header.awaited_code == network::kDmaRequest) {
-      const auto frame = network::DmaFrame(network::ParseEnvelope(message));
-      in_flight_write_ = protocol::BlockWriteTarget(frame.data(), frame.size());
-    }
+  for (std::uint32_t attempt = 0;; ++attempt) {
+    const bool last = attempt >= header.retries;
+    const bool answered = SendAttempt(header, message, last);
+    if (answered || last || stopping_) return;
+    trace.Printf("COrvaneSock :: no reply, sending again\n");
   }
+}
+
+void COrvaneSock::Arm(const QueuedHeader& header, const std::vector<std::uint8_t>& message, bool last_attempt) {
+  // Armed before sending, so a reply that is quicker than this thread still counts.
+  std::lock_guard guard(await_lock_);
+  awaited_code_ = header.awaited_code;
+  reply_arrived_.Reset();
+  in_flight_write_.reset();
+  awaited_frame_ = {};
+  released_empty_ = false;
+  if (header.awaited_code == network::kDmaRequest) {
+    const auto frame = network::DmaFrame(network::ParseEnvelope(message));
+    in_flight_write_ = protocol::BlockWriteTarget(frame.data(), frame.size());
+    if (frame.size() > 3) awaited_frame_ = protocol::AwaitedReplyOf(frame.data(), frame.size(), frame[3]);
+  }
+  last_attempt_ = last_attempt;
+}
+
+bool COrvaneSock::SendAttempt(const QueuedHeader& header, const std::vector<std::uint8_t>& message, bool last_attempt) {
+  Arm(header, message, last_attempt);
   reply_timeout_ms_ = header.timeout_ms;
   done_.Reset();
+  // StopThreads may have set done just before the reset: looking at the flag after it
+  // means either its signal comes later or the stop is seen here.
+  if (stopping_) return false;
   if (Send(message.data(), static_cast<int>(message.size())) > 0)
     trace.Printf("SEND :: %d\n", static_cast<int>(message.size()));
   if (header.timeout_ms > 0) {
@@ -222,6 +272,8 @@ void COrvaneSock::SendQueued(const QueuedHeader& header, const std::vector<std::
   } else {
     done_.WaitFor(kPauseWithoutReply);
   }
+  std::lock_guard guard(await_lock_);
+  return awaited_code_ == 0 && !released_empty_;
 }
 
 void COrvaneSock::SetPeriods(const Periods& periods) {
@@ -245,6 +297,10 @@ COrvaneSock::Clock::time_point COrvaneSock::KeepUp(Clock::time_point now, Clock:
       if (accepted_.exchange(false)) owner_.Post(LinkLostMessage(), 0, 0);
       return Clock::time_point::max();
     }
+    if (image_wanted_.load() && now - last_image_request_.load() >= periods.connection_retry) {
+      trace.Printf("COrvaneSock :: no image yet, asking again\n");
+      RequestImage();
+    }
     if (now - last_status_time_.load() >= periods.status) {
       last_status_time_ = now;
       SendStatusRequest();
@@ -253,8 +309,10 @@ COrvaneSock::Clock::time_point COrvaneSock::KeepUp(Clock::time_point now, Clock:
       last_keep_alive = now;
       SendKeepAlive();
     }
-    return std::min({last_status_time_.load() + periods.status, last_keep_alive + periods.keep_alive,
-                     last_heard_.load() + periods.silence});
+    auto due = std::min({last_status_time_.load() + periods.status, last_keep_alive + periods.keep_alive,
+                         last_heard_.load() + periods.silence});
+    if (image_wanted_.load()) due = std::min(due, last_image_request_.load() + periods.connection_retry);
+    return due;
   }
   if (!connecting_.load()) return Clock::time_point::max();
   if (!no_answer_told_.load() && now - connecting_since_.load() >= periods.no_answer) {
@@ -268,16 +326,27 @@ COrvaneSock::Clock::time_point COrvaneSock::KeepUp(Clock::time_point now, Clock:
 }
 
 void COrvaneSock::TimeoutLoop() {
+  // Whatever way this thread leaves, the transmit thread is not left waiting for it.
+  struct DoneOnExit {
+    platform::ManualResetEvent& done;
+    ~DoneOnExit() { done.Set(); }
+  } done_on_exit{done_};
   for (;;) {
-    arm_.Wait();
+    while (!arm_.WaitFor(kIdleRecheck))
+      if (stopping_) return;
     arm_.Reset();
     if (stopping_) return;
     // The queue simply moves on when the wait runs out; only an unsaved setting is told.
-    if (!reply_arrived_.WaitFor(std::chrono::milliseconds(reply_timeout_ms_.load())) && !stopping_) {
+    const bool replied = reply_arrived_.WaitFor(std::chrono::milliseconds(reply_timeout_ms_.load()));
+    if (!stopping_ && last_attempt_) {
       std::optional<protocol::WriteTarget> unsaved;
       {
         std::lock_guard guard(await_lock_);
-        if (awaited_code_ != 0) unsaved = in_flight_write_;
+        // An empty DMA message releases the write without acknowledging it.
+        if ((!replied && awaited_code_ != 0) || (replied && released_empty_)) unsaved = in_flight_write_;
+        // A write's acknowledgement after its time-out was told is stale: the owner has
+        // already counted the write as not saved.
+        if (unsaved) awaited_code_ = 0;
       }
       if (unsaved) owner_.Post(protocol::OrvaneUnsavedMessage(), unsaved->address, unsaved->count);
     }
@@ -303,7 +372,7 @@ std::size_t COrvaneSock::RxD(const std::uint8_t* bytes, std::size_t size) {
   if (message.status == network::EnvelopeStatus::kNotAMessage) return 1;
 
   last_heard_ = Clock::now();
-  AcknowledgeReply(network::ReplyCode(message.type));
+  if (message.type != network::DEF_ORVANE_TCPMSG_DMA) AcknowledgeReply(network::ReplyCode(message.type));
   switch (message.type) {
     case network::DEF_ORVANE_TCPMSG_TRACE:
       trace.Printf("COrvaneSock::RxD [DEF_ORVANE_TCPMSG_TRACE]\n");
@@ -327,7 +396,11 @@ std::size_t COrvaneSock::RxD(const std::uint8_t* bytes, std::size_t size) {
     case network::DEF_ORVANE_TCPMSG_DMA: {
       const auto frame = network::DmaFrame(message);
       trace.Printf("COrvaneSock::RxD [DEF_ORVANE_TCPMSG_DMA][len=%d]\n", static_cast<int>(frame.size()));
-      if (!frame.empty()) proxy_.TakeNetworkFrame(std::vector<std::uint8_t>(frame.begin(), frame.end()));
+      if (TakeDmaReply(frame)) {
+        proxy_.TakeNetworkFrame(std::vector<std::uint8_t>(frame.begin(), frame.end()));
+      } else if (!frame.empty()) {
+        trace.Printf("COrvaneSock::RxD :: stale DMA reply [0x%.2X] dropped\n", frame.size() > 3 ? frame[3] : 0);
+      }
       break;
     }
     default:
@@ -342,5 +415,11 @@ void COrvaneSock::OnConnection(std::uint8_t number) {
   connecting_ = false;
   const bool accepted = number < network::kFirstRefusedConnection;
   // Every change asks for the image again, also when the controller withdraws acceptance.
-  if (accepted_.exchange(accepted) != accepted) proxy_.QueueReadAllRequest();
+  if (accepted_.exchange(accepted) != accepted) RequestImage();
+}
+
+void COrvaneSock::RequestImage() {
+  image_wanted_ = true;
+  last_image_request_ = Clock::now();
+  proxy_.QueueReadAllRequest();
 }

@@ -13,8 +13,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -24,6 +25,7 @@
 #include "platform/message_target.h"
 #include "protocol/frame.h"
 #include "protocol/link_client.h"
+#include "protocol/reply_match.h"
 
 class COrvaneSock : public network::CWinSockWrapper {
  public:
@@ -58,13 +60,18 @@ class COrvaneSock : public network::CWinSockWrapper {
   // Disconnect notice when accepted, queue emptied, socket closed; Connect may follow.
   void Close();
 
-  // Wraps the frame in a DMA request and queues it; its reply is the next DMA message.
+  // Wraps the frame in a DMA request and queues it. It waits for the DMA message whose
+  // frame answers it: the reply code of its command and, for a block write, no other
+  // block address; an empty DMA message also releases it, without answering it. A read
+  // or block write whose reply does not come is sent again up to the retry count.
   int TxD(const std::uint8_t* frame, std::uint32_t length, std::uint32_t timeout_ms);
+  void SetRetries(std::uint32_t retries) { retries_ = retries; }
   int SendConnectionRequest();
   int SendKeepAlive();
   int SendStatusRequest();
 
-  // Releases the message in flight when `code` is the one it waits for.
+  // Releases the message in flight when `code` is the one it waits for (not a DMA
+  // request: those are released by the frame that answers them).
   bool AcknowledgeReply(std::uint32_t code);
 
   // One message at the front of `bytes`: 0 needs more bytes, 1 drops a byte, else the
@@ -85,10 +92,16 @@ class COrvaneSock : public network::CWinSockWrapper {
     std::uint32_t length;
     std::uint32_t timeout_ms;
     std::uint32_t awaited_code;
+    std::uint32_t retries;
   };
 
   void QueueMessage(const std::vector<std::uint8_t>& message, std::uint32_t timeout_ms,
-                    std::uint32_t awaited_code);
+                    std::uint32_t awaited_code, std::uint32_t retries = 0);
+  // True when the frame of a DMA message is to be taken: it answers the request in flight
+  // (which it then releases) or is not stale by itself; false for a stale reply.
+  bool TakeDmaReply(std::span<const std::uint8_t> frame);
+  void Arm(const QueuedHeader& header, const std::vector<std::uint8_t>& message, bool last_attempt);
+  bool SendAttempt(const QueuedHeader& header, const std::vector<std::uint8_t>& message, bool last_attempt);
   bool TakeFirstMessage(QueuedHeader& header, std::vector<std::uint8_t>& message);
   void StartThreads();
   void StopThreads();
@@ -99,6 +112,7 @@ class COrvaneSock : public network::CWinSockWrapper {
   // Queues what is due now; returns when the next thing falls due (max() for never).
   Clock::time_point KeepUp(Clock::time_point now, Clock::time_point& last_keep_alive);
   void OnConnection(std::uint8_t number);
+  void RequestImage();
 
   protocol::LinkClient& proxy_;
   const platform::WindowHandle owner_;
@@ -123,6 +137,8 @@ class COrvaneSock : public network::CWinSockWrapper {
   std::atomic<Clock::time_point> last_status_time_{};
   std::atomic<Clock::time_point> last_heard_{};
   std::atomic<std::uint32_t> reply_timeout_ms_{0};
+  std::atomic<std::uint32_t> retries_{0};
+  std::atomic<bool> last_attempt_{true};
 
   // Connection requests sent and not yet answered (transmit thread and receive thread).
   std::atomic<bool> connecting_{false};
@@ -130,9 +146,16 @@ class COrvaneSock : public network::CWinSockWrapper {
   std::atomic<Clock::time_point> last_connection_request_{};
   std::atomic<bool> no_answer_told_{false};
 
+  // The image asked for after an acceptance and not yet received: asked again every
+  // connection-retry period, so one lost datagram cannot leave the window connecting.
+  std::atomic<bool> image_wanted_{false};
+  std::atomic<Clock::time_point> last_image_request_{};
+
   // The awaited code and the reply-arrived event change together under this lock, so a
   // late reply to one message can never release the next.
   std::mutex await_lock_;
   std::uint32_t awaited_code_ = 0;
+  protocol::AwaitedReply awaited_frame_;                  // what the DMA request in flight waits for
+  bool released_empty_ = false;                           // by a DMA message that carried no reply
   std::optional<protocol::WriteTarget> in_flight_write_;  // the block write being timed
 };

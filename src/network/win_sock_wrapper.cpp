@@ -14,6 +14,8 @@
 namespace network {
 
 namespace {
+// How long the receive thread sleeps at most before it looks at its run flag again.
+constexpr int kIdleRecheckMs = 10000;
 
 // Longest host text taken; a DNS name has at most 253 characters.
 constexpr std::size_t kMaxHostText = 255;
@@ -226,7 +228,8 @@ void CWinSockWrapper::ReceiveLoop(int sock, int wake) {
 int CWinSockWrapper::ReceiveUntilStopped(int sock, int wake, std::vector<std::uint8_t>& datagram) {
   while (run_flag_ == kRunRunning) {
     pollfd fds[2] = {{sock, POLLIN, 0}, {wake, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
+    // Woken by Close through the wake descriptor; the limit only bounds the wait.
+    if (poll(fds, 2, kIdleRecheckMs) < 0) {
       if (errno == EINTR) continue;
       return errno;
     }

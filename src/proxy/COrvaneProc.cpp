@@ -30,6 +30,7 @@ COrvaneProc::~COrvaneProc() { Teardown(); }
 void COrvaneProc::Reset() {
   Teardown();
   connected_ = 0;
+  network_status_receipts_ = 0;
   memory_ = {};
 }
 
@@ -40,6 +41,7 @@ void COrvaneProc::Teardown() {
     serial_->Close();
     serial_.reset();
   }
+  serial_target_.reset();  // with whatever the old port posted to it
   if (network_) {
     network_->Close();
     network_.reset();  // joins its threads: nothing hands over after this
@@ -67,7 +69,13 @@ bool COrvaneProc::HasLiveLink() const {
 
 int COrvaneProc::UseSerial() {
   Reset();
-  serial_ = std::make_unique<COrvaneComm>(*this, owner_);
+  serial_target_ = std::make_unique<platform::MessageTarget>(
+      [this](platform::MessageId message, platform::WParam w, platform::LParam l) -> platform::LResult {
+        OnSerialLinkMessage(message, w, l);
+        return 0;
+      });
+  serial_ = std::make_unique<COrvaneComm>(*this, serial_target_->Handle(), owner_);
+  serial_->SetRetries(retries_);
   return 1;
 }
 
@@ -80,6 +88,7 @@ int COrvaneProc::UseNetwork(const std::string& host) {
       });
   inbox_handle_ = inbox_target_->Handle();
   network_ = std::make_unique<COrvaneSock>(*this, owner_);
+  network_->SetRetries(retries_);
   return network_->Connect(host);
 }
 
@@ -91,25 +100,28 @@ int COrvaneProc::SendFrame(const std::uint8_t* frame, std::size_t length, int wa
       for (std::size_t i = 0; i < length; ++i) trace.Printf(" %.2X", frame[i]);
       trace.Printf("\n");
     }
-    return serial_->QueueRequest(frame, n, protocol::kRequestWaitMs, static_cast<std::uint32_t>(awaited_code));
+    return serial_->QueueRequest(frame, n, protocol::kRequestWaitMs, static_cast<std::uint32_t>(awaited_code),
+                                 std::nullopt, serial_->RetriesFor(frame, n));
   }
   if (network_) return network_->TxD(frame, n, static_cast<std::uint32_t>(wait_ms));
   return 0;
 }
 
 void COrvaneProc::Acknowledge(int code) {
-  const auto reply = static_cast<std::uint32_t>(code);
-  if (serial_) {
-    serial_->AcknowledgeReply(reply);
-  } else if (network_) {
-    network_->AcknowledgeReply(reply);
-  }
+  // The network link matches each reply to its request itself, on its receive thread.
+  if (serial_) serial_->AcknowledgeReply(static_cast<std::uint32_t>(code));
+}
+
+void COrvaneProc::SetRetries(std::uint32_t retries) {
+  retries_ = retries;
+  if (serial_) serial_->SetRetries(retries);
+  if (network_) network_->SetRetries(retries);
 }
 
 void COrvaneProc::Announce(int code) {
   const platform::WindowHandle* owner = nullptr;
   if (serial_) {
-    owner = &serial_->Owner();
+    owner = &serial_->Notices();
   } else if (network_) {
     owner = &network_->Owner();
   }
@@ -126,10 +138,7 @@ int COrvaneProc::QueueReadAllRequest() { return protocol::SendReadAll(this); }
 void COrvaneProc::TakeReplyFromNetwork(const std::uint8_t* frame, std::size_t length) {
   if (length == 0 || frame[0] != protocol::kFrameStart) return;
   const protocol::ParseResult parsed = RxD(frame, length);
-  if (parsed.result > 1 && parsed.reply_code != 0) {
-    Acknowledge(parsed.reply_code);
-    Announce(parsed.reply_code);
-  }
+  if (parsed.result > 1 && parsed.reply_code != 0) Announce(parsed.reply_code);
 }
 
 void COrvaneProc::TakeNetworkFrame(std::vector<std::uint8_t> frame) {
@@ -159,32 +168,50 @@ void COrvaneProc::DeliverNetworkInbox() {
     }
     if (!delivery.is_status) {
       TakeReplyFromNetwork(delivery.bytes.data(), delivery.bytes.size());
-    } else if (std::memcmp(memory_.info, delivery.bytes.data(), kStatusBytes) != 0) {
-      std::memcpy(memory_.info, delivery.bytes.data(), kStatusBytes);
+      continue;
     }
+    ++network_status_receipts_;
+    if (std::memcmp(memory_.info, delivery.bytes.data(), kStatusBytes) != 0)
+      std::memcpy(memory_.info, delivery.bytes.data(), kStatusBytes);
   }
 }
 
-bool COrvaneProc::DispatchLinkMessage(platform::MessageId message, platform::WParam w, platform::LParam l) {
+void COrvaneProc::OnSerialLinkMessage(platform::MessageId message, platform::WParam w, platform::LParam l) {
+  if (!serial_) return;
+  const bool from_port = w != 0 && w == static_cast<platform::WParam>(serial_->PortNumber());
   if (message == CSerialPort::RxDataMessage()) {
-    if (serial_ && w == static_cast<platform::WParam>(serial_->PortNumber())) serial_->ProcessReceived();
-    return true;
+    if (from_port) HandOverReceivedBytes();
+    return;
+  }
+  if (message == CSerialPort::LostMessage()) {
+    owner_.Post(message, w, l);  // the owner ends the connection
+    return;
   }
   if (message == CSerialPort::RxTimeoutMessage()) {
-    if (!serial_) return true;
-    const bool from_port = w != 0 && w == static_cast<platform::WParam>(serial_->PortNumber());
     // The read-all reply can beat the handling of its own time-out: it has cleared the
     // awaited code, and its image reply is on the way. Closing now would leave the
     // connection on a closed (or another) port.
-    if (from_port && l == COrvaneComm::kReadAllCode && serial_->AwaitedCode() == 0) return true;
+    if (from_port && l == COrvaneComm::kReadAllCode && serial_->AwaitedCode() == 0) return;
     if (w == 0 || from_port) serial_->OnRxTimeout(static_cast<std::uint32_t>(l));
-    return true;
+    return;
   }
   if (message == platform::kTimerMessage && w == COrvaneComm::kSearchTimerId) {
     // A port that failed to open is left like one whose read-all request timed out.
-    owner_.KillTimer(COrvaneComm::kSearchTimerId);
-    owner_.Post(CSerialPort::RxTimeoutMessage(), 0, COrvaneComm::kReadAllCode);
-    return true;
+    serial_->Owner().KillTimer(COrvaneComm::kSearchTimerId);
+    serial_->Owner().Post(CSerialPort::RxTimeoutMessage(), 0, COrvaneComm::kReadAllCode);
   }
-  return false;
+}
+
+void COrvaneProc::HandOverReceivedBytes() {
+  if (!byte_sink_) {
+    serial_->ProcessReceived();
+    return;
+  }
+  // Copied out first: the sink may let go of the bytes (and of itself) as it takes them.
+  COMMBUFF& buffer = serial_->ReceiveBuffer();
+  std::vector<std::uint8_t> bytes(buffer.GetSize());
+  if (bytes.empty()) return;
+  buffer.Take(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+  const ByteSink sink = byte_sink_;
+  sink(bytes.data(), bytes.size());
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +21,8 @@ class COrvaneSock;
 
 class COrvaneProc : public protocol::FrameSender, public protocol::LinkClient {
  public:
+  static constexpr std::uint32_t kDefaultRetries = 2;
+
   COrvaneProc();
   ~COrvaneProc() override;
   COrvaneProc(const COrvaneProc&) = delete;
@@ -36,23 +39,31 @@ class COrvaneProc : public protocol::FrameSender, public protocol::LinkClient {
   // The frame builders' way to the link (protocol::SendReadAll and friends).
   int SendFrame(const std::uint8_t* frame, std::size_t length, int wait_ms, int awaited_code) override;
 
-  // Releases the link's waiting request when `code` is the one it waits for.
+  // Releases the serial link's waiting request when `code` is the one it waits for (the
+  // network link matches its replies itself).
   void Acknowledge(int code);
+  // How many times the links send a read or block write again when its reply does not
+  // come, before the failure is told; run commands and factory resets go once. Default 2.
+  void SetRetries(std::uint32_t retries);
+  std::uint32_t Retries() const { return retries_; }
   // Posts RWM_ORVANE__RXDATA (code, 0) to the link's owner window.
   void Announce(int code);
-  // The DMA entry: one frame from a network message, parsed, acknowledged and announced.
+  // The DMA entry: one frame from a network message, parsed and announced (the link has
+  // already matched it to the request it answers).
   void TakeReplyFromNetwork(const std::uint8_t* frame, std::size_t length);
 
-  // What the owner window does with the serial link's messages: data and time-outs for
-  // the link's port go to the link, and the search timer becomes a read-all time-out.
-  // True when the message was one of these (also when ignored for want of a link).
-  bool DispatchLinkMessage(platform::MessageId message, platform::WParam w, platform::LParam l);
+  // Received serial bytes go to the frame parser; while claimed (a firmware upload) they go
+  // to `sink` instead, unparsed and in order. An empty sink gives them back to the parser.
+  using ByteSink = std::function<void(const std::uint8_t* bytes, std::size_t n)>;
+  void ClaimSerialBytes(ByteSink sink) { byte_sink_ = std::move(sink); }
 
   protocol::ControllerMemory& Memory() { return memory_; }
   std::uint8_t* Image() { return memory_.image; }
   std::uint8_t* Info() { return memory_.info; }
 
   int IsConnected() const { return connected_; }
+  // How many status messages the network link has handed over since the last reset.
+  int NetworkStatusReceipts() const { return network_status_receipts_; }
   void SetConnected(int connected) { connected_ = connected; }
 
   void SetOwnerWindow(platform::WindowHandle owner) { owner_ = std::move(owner); }
@@ -79,10 +90,19 @@ class COrvaneProc : public protocol::FrameSender, public protocol::LinkClient {
 
   void Teardown();
   void DeliverNetworkInbox();
+  // The serial link's own messages, on the proxy's target: data and time-outs for the
+  // link's port go to the link, the search timer becomes a read-all time-out, and a lost
+  // device is passed on to the owner window.
+  void OnSerialLinkMessage(platform::MessageId message, platform::WParam w, platform::LParam l);
+  void HandOverReceivedBytes();
 
+  std::unique_ptr<platform::MessageTarget> serial_target_;
   std::unique_ptr<COrvaneComm> serial_;
+  ByteSink byte_sink_;
   std::unique_ptr<COrvaneSock> network_;
   int connected_ = 0;
+  std::uint32_t retries_ = kDefaultRetries;
+  int network_status_receipts_ = 0;
   protocol::ControllerMemory memory_{};
   platform::WindowHandle owner_;
 

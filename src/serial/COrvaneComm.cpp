@@ -1,11 +1,13 @@
 #include "serial/COrvaneComm.h"
 
-#include <cerrno>
 #include <thread>
 
 #include "platform/trace.h"
 #include "protocol/frame.h"
 #include "protocol/orvane_messages.h"
+#include "protocol/reply_match.h"
+#include "serial/frame_cutter.h"
+#include "serial/open_error.h"
 #include "serial/port_discovery.h"
 
 namespace {
@@ -21,10 +23,12 @@ platform::MessageId COrvaneComm::PortDeniedMessage() {
   return id;
 }
 
-COrvaneComm::COrvaneComm(protocol::LinkClient& proxy, platform::WindowHandle owner) : proxy_(proxy) {
-  SetOwner(std::move(owner));
-  // Runs on the port's time-out thread: it keeps its own copy of the owner handle.
-  SetTimeoutObserver([owner = Owner()](const std::uint8_t* bytes, std::uint32_t n, std::uint32_t) {
+COrvaneComm::COrvaneComm(protocol::LinkClient& proxy, platform::WindowHandle port_owner,
+                         platform::WindowHandle notice_owner)
+    : proxy_(proxy), notices_(std::move(notice_owner)) {
+  SetOwner(std::move(port_owner));
+  // Runs on the port's time-out thread: it keeps its own copy of the handle.
+  SetTimeoutObserver([owner = notices_](const std::uint8_t* bytes, std::uint32_t n, std::uint32_t) {
     if (const auto target = protocol::BlockWriteTarget(bytes, n))
       owner.Post(protocol::OrvaneUnsavedMessage(), target->address, target->count);
   });
@@ -42,7 +46,13 @@ int COrvaneComm::TxD(int timeout_ms, std::uint32_t length, const std::uint8_t* f
     std::this_thread::sleep_for(kPauseAfterImmediateWrite);
     return 1;
   }
-  return QueueRequest(frame, length, static_cast<std::uint32_t>(timeout_ms), command);
+  const protocol::AwaitedReply awaited = protocol::AwaitedReplyOf(frame, length, command);
+  return QueueRequest(frame, length, static_cast<std::uint32_t>(timeout_ms), command, awaited.address,
+                      RetriesFor(frame, length));
+}
+
+std::uint32_t COrvaneComm::RetriesFor(const std::uint8_t* frame, std::uint32_t length) const {
+  return !searching_ && protocol::IsRepeatable(frame, length) ? retries_ : 0;
 }
 
 int COrvaneComm::SearchPort(bool start) {
@@ -61,8 +71,8 @@ int COrvaneComm::SearchPort(bool start) {
   SetLineSettings(serial::LineSettings{});  // 9600 baud, 8 data bits, no parity, 1 stop bit
   const int opened = Open();
   if (opened == kOpened && proxy_.QueueReadAllRequest()) return 1;
-  if (opened == kDeviceFailed && (LastError() == EACCES || LastError() == EPERM))
-    Owner().Post(PortDeniedMessage(), static_cast<platform::WParam>(port), 0);
+  if (opened == kDeviceFailed && serial::ClassifyOpenError(LastError()) == serial::OpenFailure::kNoPermission)
+    notices_.Post(PortDeniedMessage(), static_cast<platform::WParam>(port), 0);
   RetryLater();
   return 1;
 }
@@ -76,21 +86,28 @@ void COrvaneComm::RetryLater() { Owner().SetTimer(kSearchTimerId, kSearchRetry);
 
 void COrvaneComm::ProcessReceived() {
   COMMBUFF& buffer = ReceiveBuffer();
-  for (;;) {
-    const std::uint32_t size = buffer.GetSize();
-    if (size == 0) return;
-    const std::uint8_t* front = buffer.Front();
-    if (front[0] != protocol::kFrameStart) {
-      buffer.Consume(1);
-      continue;
-    }
-    const protocol::ParseResult parsed = proxy_.RxD(front, size);
-    if (parsed.result == 0) return;  // the rest of the frame comes with a later read
-    if (parsed.reply_code != 0) {
-      AcknowledgeReply(static_cast<std::uint32_t>(parsed.reply_code));
-      Owner().Post(protocol::OrvaneRxDataMessage(), static_cast<platform::WParam>(parsed.reply_code), 0);
-    }
-    buffer.Consume(static_cast<std::uint32_t>(parsed.result));
+  // The reader waits in its send while this runs, so the buffer holds still.
+  if (buffer.GetSize() == 0) return;
+  const serial::CutResult cut = serial::CutReplies(
+      buffer.Front(), buffer.GetSize(),
+      [this](const std::uint8_t* bytes, std::size_t size) { return proxy_.RxD(bytes, size); },
+      [this](const protocol::ParseResult& parsed, const std::uint8_t* reply) {
+        TakeReply(parsed, reply);
+        return true;
+      });
+  buffer.Consume(static_cast<std::uint32_t>(cut.used));
+}
+
+void COrvaneComm::TakeReply(const protocol::ParseResult& parsed, const std::uint8_t* reply) {
+  if (parsed.reply_code == 0) return;
+  const auto code = static_cast<std::uint32_t>(parsed.reply_code);
+  const bool answered = AcknowledgeReply(code, protocol::EchoedBlockAddress(reply, parsed.result));
+  // A late or duplicated answer to a request that no longer waits must not pass for the
+  // answer to the one that does.
+  if (answered || !protocol::IsStaleUnlessAwaited(code)) {
+    notices_.Post(protocol::OrvaneRxDataMessage(), static_cast<platform::WParam>(parsed.reply_code), 0);
+  } else {
+    trace.Printf("COrvaneComm::ProcessReceived :: stale reply [0x%.2X] dropped\n", parsed.reply_code);
   }
 }
 
@@ -103,6 +120,6 @@ void COrvaneComm::OnRxTimeout(std::uint32_t code) {
     Close();
     SearchPort(false);
   } else if (code != 0) {
-    Owner().Post(protocol::OrvaneRxTimeoutMessage(), code, 0);
+    notices_.Post(protocol::OrvaneRxTimeoutMessage(), code, 0);
   }
 }

@@ -3,7 +3,9 @@
 // for their reply, finds the controller by trying every port in turn with the read-all
 // request, cuts received bytes into frames for the proxy's parser, and turns port
 // time-outs into protocol time-outs; a block write that times out is also posted as
-// RWM_ORVANE__UNSAVED. Everything here runs on the owner window's thread.
+// RWM_ORVANE__UNSAVED. The port's own messages (received bytes, time-outs, the search
+// timer) go to the proxy's message target; what the user's window is told goes to the
+// notice owner. Everything here runs on that one thread.
 #include <chrono>
 #include <cstdint>
 
@@ -22,11 +24,21 @@ class COrvaneComm : public CSerialPort {
   // because the user may not: on Linux that means joining the dialout group.
   static platform::MessageId PortDeniedMessage();
 
-  COrvaneComm(protocol::LinkClient& proxy, platform::WindowHandle owner);
+  COrvaneComm(protocol::LinkClient& proxy, platform::WindowHandle port_owner, platform::WindowHandle notice_owner);
+
+  // Where RWM_ORVANE__RXDATA, RWM_ORVANE__RXTIMEOUT, RWM_ORVANE__UNSAVED and the denied
+  // notice go.
+  const platform::WindowHandle& Notices() const { return notices_; }
 
   // Timeout 0 writes at once (1 after a complete write and a 50 ms pause, else 0); any
-  // other timeout queues the frame with its command byte as the awaited code.
+  // other timeout queues the frame with its command byte as the awaited code (and a block
+  // write's address as the address its reply must not contradict).
   int TxD(int timeout_ms, std::uint32_t length, const std::uint8_t* frame);
+
+  // How many times a read or block write whose reply does not come is sent again before
+  // its time-out is told. The search asks each port once: it goes round again anyway.
+  void SetRetries(std::uint32_t retries) { retries_ = retries; }
+  std::uint32_t RetriesFor(const std::uint8_t* frame, std::uint32_t length) const;
 
   // One step of the port search; with `start` the search (re)starts at the first port.
   // 0 when called without `start` while no search runs.
@@ -44,7 +56,10 @@ class COrvaneComm : public CSerialPort {
 
  private:
   void RetryLater();
+  void TakeReply(const protocol::ParseResult& parsed, const std::uint8_t* reply);
 
   protocol::LinkClient& proxy_;
+  const platform::WindowHandle notices_;
   std::uint32_t searching_ = 0;
+  std::uint32_t retries_ = 0;
 };

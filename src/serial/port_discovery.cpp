@@ -11,6 +11,8 @@
 #include <fstream>
 #include <tuple>
 
+#include "serial/kernel_console.h"
+
 namespace serial {
 
 namespace fs = std::filesystem;
@@ -98,10 +100,11 @@ std::optional<std::vector<std::string>> ListSysfsSerialDevices(const PortDiscove
   }
   std::sort(names.begin(), names.end(), NaturalLess);
   const std::vector<std::string> consoles = ConsoleNames(options.sysfs_root);
+  const KernelConsole console(options.sysfs_root, options.dev_root);
   std::vector<std::string> paths;
   for (const auto& name : names) {
-    if (IsConsole(consoles, name)) continue;
     const std::string device_path = options.dev_root + "/" + name;
+    if (IsConsole(consoles, name) || console.Contains(device_path)) continue;
     if (IsUsablePort(class_dir / name, device_path, options)) paths.push_back(device_path);
   }
   return paths;
@@ -116,7 +119,10 @@ bool CPortList::OverrideActive() const {
 int CPortList::EnumComPorts(std::vector<PortEntry>& result) const {
   std::vector<std::string> paths;
   if (OverrideActive()) {
-    paths = SplitDeviceList(std::getenv(options_.override_variable.c_str()), options_.dev_root);
+    // Named devices get the console rule too: a name or a symlink must not smuggle it in.
+    const KernelConsole console(options_.sysfs_root, options_.dev_root);
+    for (std::string& path : SplitDeviceList(std::getenv(options_.override_variable.c_str()), options_.dev_root))
+      if (!console.Contains(path)) paths.push_back(std::move(path));
   } else if (auto listed = ListSysfsSerialDevices(options_)) {
     paths = std::move(*listed);
   } else {
@@ -137,10 +143,11 @@ std::vector<std::string> CPortList::ListDevFolder() const {
   }
   std::sort(names.begin(), names.end(), NaturalLess);
   const std::vector<std::string> consoles = ConsoleNames(options_.sysfs_root);
+  const KernelConsole console(options_.sysfs_root, options_.dev_root);
   std::vector<std::string> paths;
   for (const auto& name : names) {
-    if (IsConsole(consoles, name)) continue;
     const std::string path = options_.dev_root + "/" + name;
+    if (IsConsole(consoles, name) || console.Contains(path)) continue;
     if (name.rfind("ttyS", 0) == 0 && FixedPortNumber(name) < kFirstUsbPort && options_.probe_uart_type) {
       const auto type = options_.probe_uart_type(path);
       if (type && *type == PORT_UNKNOWN) continue;
@@ -182,7 +189,20 @@ std::string CPortList::DevicePath(int port) {
   if (OverrideActive()) return {};
   const std::string name = FixedPortDeviceName(port);
   if (name.empty() || IsConsole(ConsoleNames(options_.sysfs_root), name)) return {};
-  return options_.dev_root + "/" + name;
+  const std::string path = options_.dev_root + "/" + name;
+  if (KernelConsole(options_.sysfs_root, options_.dev_root).Contains(path)) return {};
+  return path;
+}
+
+std::vector<std::string> RequestedConsoleDevices(const PortDiscoveryOptions& options) {
+  if (options.override_variable.empty()) return {};
+  const char* list = std::getenv(options.override_variable.c_str());
+  if (list == nullptr) return {};
+  const KernelConsole console(options.sysfs_root, options.dev_root);
+  std::vector<std::string> named;
+  for (const std::string& path : SplitDeviceList(list, options.dev_root))
+    if (console.Contains(path)) named.push_back(path);
+  return named;
 }
 
 std::vector<PortEntry> CPortList::Entries() const {

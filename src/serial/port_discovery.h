@@ -5,9 +5,10 @@
 //
 // Ports come from sysfs: every /sys/class/tty entry with a device behind it, except the
 // virtual terminals, the phantom ttyS entries of UARTs that are not fitted (type
-// PORT_UNKNOWN) and the kernel console (/sys/class/tty/console/active). When the variable ORVANE_SERIAL_PORTS is set, its colon-separated
-// device paths replace that list (an empty value means no port at all), so a user can
-// limit the search to a known adapter and tests use pseudo-terminals only.
+// PORT_UNKNOWN) and the kernel console (kernel_console.h). When the variable
+// ORVANE_SERIAL_PORTS is set, its colon-separated device paths replace that list (an empty
+// value means no port at all; the console is left out of it too), so a user can limit the
+// search to a known adapter and tests use pseudo-terminals only.
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -65,6 +66,10 @@ class CPortList {
   std::size_t cursor_ = 0;
   bool enumerated_ = false;
 };
+
+// The devices named in the override variable that are the kernel console (kernel_console.h):
+// they are left out of the list, and whoever shows the list may say so.
+std::vector<std::string> RequestedConsoleDevices(const PortDiscoveryOptions& options);
 
 // The process-wide list used by the port search and by CSerialPort::Open.
 CPortList& ProcessPortList();

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 
 #include "platform/manual_reset_event.h"
 #include "serial/port_discovery.h"
+#include "serial/raw_open.h"
 
 namespace {
 
@@ -26,6 +26,13 @@ constexpr auto kReaderGrace = std::chrono::milliseconds(100);
 // A write that the driver does not take within the line time plus this is given up,
 // so a stalled device cannot block the caller for ever.
 constexpr auto kWriteSlack = std::chrono::milliseconds(2000);
+// How much longer than a request's own wait the transmit thread waits for the time-out
+// thread to call it over.
+constexpr auto kDoneSlack = std::chrono::milliseconds(1000);
+// Idle threads sleep until they are signalled, but look at the stop flag this often all
+// the same: no wait in the link is without a limit, at a cost of a wake-up now and then.
+constexpr auto kIdleRecheck = std::chrono::seconds(10);
+constexpr int kIdleRecheckMs = 10000;
 
 }  // namespace
 
@@ -55,6 +62,7 @@ struct CSerialPort::Session {
   platform::ManualResetEvent done;
   platform::ManualResetEvent reply_arrived;
   std::atomic<std::uint32_t> reply_timeout_ms{0};
+  std::atomic<bool> last_attempt{true};  // a time-out of the request in flight is told
   std::mutex in_flight_lock;
   std::vector<std::uint8_t> in_flight;  // the request being timed
   std::mutex write_lock;
@@ -129,19 +137,14 @@ int CSerialPort::OpenDevice(Session& session) {
     last_error_ = ENOENT;
     return kDeviceFailed;
   }
-  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    last_error_ = errno;
+  // Whatever named it, the kernel console is never opened (the raw open refuses it).
+  const serial::RawDevice device = serial::OpenRawDevice(path);
+  if (device.fd < 0) {
+    last_error_ = device.error;
     return kDeviceFailed;
   }
-  // TIOCEXCL keeps other processes out, but not root; the advisory lock also stops a
-  // second copy of this program running as root from sharing the line.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0 ||
-      ::tcgetattr(fd, &session.saved) != 0) {
-    last_error_ = errno == EWOULDBLOCK ? EBUSY : errno;
-    ::close(fd);
-    return kDeviceFailed;
-  }
+  const int fd = device.fd;
+  session.saved = device.saved;
   session.fd = fd;
   session.have_saved = true;
   ::tcflush(fd, TCIOFLUSH);
@@ -187,7 +190,7 @@ void CSerialPort::Close() {
   }
   {
     std::lock_guard guard(await_lock_);
-    awaited_code_ = 0;
+    awaited_ = {};
   }
   transmit_.Clear();
   receive_.Clear();
@@ -251,10 +254,11 @@ std::uint32_t CSerialPort::WriteOn(Session& session, const std::uint8_t* bytes, 
 }
 
 int CSerialPort::QueueRequest(const std::uint8_t* bytes, std::uint32_t n, std::uint32_t timeout_ms,
-                              std::uint32_t awaited_code) {
+                              std::uint32_t awaited_code, std::optional<std::uint16_t> awaited_address,
+                              std::uint32_t retries) {
   if (!session_ || session_->lost) return 0;
   // Header and data go in with one append, so the transmit thread never sees half a request.
-  const RequestHeader header{n, timeout_ms, awaited_code};
+  const RequestHeader header{n, timeout_ms, awaited_code, awaited_address ? *awaited_address : kNoAddress, retries};
   auto record = std::make_unique<std::uint8_t[]>(sizeof header + n);
   std::memcpy(record.get(), &header, sizeof header);
   if (n > 0) std::memcpy(record.get() + sizeof header, bytes, n);
@@ -263,20 +267,29 @@ int CSerialPort::QueueRequest(const std::uint8_t* bytes, std::uint32_t n, std::u
   return 1;
 }
 
-bool CSerialPort::AcknowledgeReply(std::uint32_t code) {
+bool CSerialPort::AcknowledgeReply(std::uint32_t code, std::optional<std::uint16_t> echoed_address) {
   std::lock_guard guard(await_lock_);
-  if (code == 0 || code != awaited_code_) return false;
-  awaited_code_ = 0;
+  if (!protocol::Answers(awaited_, code, echoed_address)) return false;
+  awaited_ = {};
   if (session_) session_->reply_arrived.Set();
   return true;
 }
 
 std::uint32_t CSerialPort::AwaitedCode() const {
   std::lock_guard guard(await_lock_);
-  return awaited_code_;
+  return awaited_.code;
 }
 
-void CSerialPort::Arm(Session& session, const RequestHeader& header, const std::uint8_t* bytes) {
+std::uint32_t CSerialPort::ClaimTimedOut() {
+  std::lock_guard guard(await_lock_);
+  const std::uint32_t code = awaited_.code;
+  // A write's acknowledgement that comes after its time-out was told is stale: the owner
+  // has already counted the write as not saved. Other replies still carry their data.
+  if (awaited_.address) awaited_ = {};
+  return code;
+}
+
+void CSerialPort::Arm(Session& session, const RequestHeader& header, const std::uint8_t* bytes, bool last_attempt) {
   {
     std::lock_guard guard(session.in_flight_lock);
     session.in_flight.assign(bytes, bytes + header.length);
@@ -284,9 +297,12 @@ void CSerialPort::Arm(Session& session, const RequestHeader& header, const std::
   {
     std::lock_guard guard(await_lock_);
     session.reply_arrived.Reset();
-    awaited_code_ = header.awaited_code;
+    awaited_.code = header.awaited_code;
+    awaited_.address.reset();
+    if (header.awaited_address != kNoAddress) awaited_.address = static_cast<std::uint16_t>(header.awaited_address);
   }
   session.reply_timeout_ms = header.timeout_ms;
+  session.last_attempt = last_attempt;
   session.done.Reset();
   session.arm.Set();
 }
@@ -313,26 +329,56 @@ void CSerialPort::TransmitLoop(std::shared_ptr<Session> session) {
     std::unique_ptr<std::uint8_t[]> record;
     if (!NextRequest(header, record)) {
       // Nothing to send: sleep until QueueRequest or Close.
-      session->queued.Wait();
+      session->queued.WaitFor(kIdleRecheck);
       continue;
     }
-    // Armed before the write, so the time-out counts from just before the request goes out.
-    if (header.timeout_ms > 0) Arm(*session, header, record.get() + sizeof header);
-    WriteOn(*session, record.get() + sizeof header, header.length);
+    const std::uint8_t* bytes = record.get() + sizeof header;
+    if (header.timeout_ms == 0) {
+      WriteOn(*session, bytes, header.length);
+      transmit_.Consume(static_cast<std::uint32_t>(sizeof header + header.length));
+      continue;
+    }
     transmit_.Consume(static_cast<std::uint32_t>(sizeof header + header.length));
-    if (header.timeout_ms > 0) session->done.Wait();
+    SendRequest(*session, header, bytes);
   }
 }
 
+void CSerialPort::SendRequest(Session& session, const RequestHeader& header, const std::uint8_t* bytes) {
+  for (std::uint32_t attempt = 0;; ++attempt) {
+    const bool last = attempt >= header.retries;
+    // Armed before the write, so the time-out counts from just before the request goes out.
+    Arm(session, header, bytes, last);
+    WriteOn(session, bytes, header.length);
+    AwaitDone(session, header.timeout_ms);
+    // A reply that came, also one to an earlier attempt of this request, ends it.
+    if (last || session.stop || AwaitedCode() == 0) return;
+  }
+}
+
+void CSerialPort::AwaitDone(Session& session, std::uint32_t timeout_ms) {
+  // Arm reset the done event, possibly after Close had set it: looking at stop after the
+  // reset means either Close's signal comes later or the stop is seen here.
+  if (session.stop) return;
+  // The time-out thread signals done when the wait is over; the limit only guards
+  // against a time-out thread that is gone.
+  session.done.WaitFor(std::chrono::milliseconds(timeout_ms) + kDoneSlack);
+}
+
 void CSerialPort::TimeoutLoop(std::shared_ptr<Session> session) {
+  // Whatever way this thread leaves, the transmit thread is not left waiting for it.
+  struct DoneOnExit {
+    Session& s;
+    ~DoneOnExit() { s.done.Set(); }
+  } done_on_exit{*session};
   for (;;) {
-    session->arm.Wait();
+    while (!session->arm.WaitFor(kIdleRecheck))
+      if (session->stop) return;
     if (session->stop) return;
     session->arm.Reset();
     const bool replied = session->reply_arrived.WaitFor(std::chrono::milliseconds(session->reply_timeout_ms.load()));
     if (session->stop) return;
-    if (!replied) {
-      const std::uint32_t code = AwaitedCode();
+    if (!replied && session->last_attempt) {
+      const std::uint32_t code = ClaimTimedOut();
       if (code != 0) {
         if (session->timeout_observer) {
           std::vector<std::uint8_t> request;
@@ -363,8 +409,9 @@ void CSerialPort::ReaderLoop(std::shared_ptr<Session> session) {
   std::uint8_t chunk[kReadChunk];
   while (!session->stop) {
     pollfd fds[2] = {{session->fd, POLLIN, 0}, {session->wake_fd, POLLIN, 0}};
-    const int ready = ::poll(fds, 2, -1);
+    const int ready = ::poll(fds, 2, kIdleRecheckMs);
     if (session->stop) return;
+    if (ready == 0) continue;
     if (ready < 0) {
       if (errno == EINTR) continue;
       report_lost();

@@ -7,7 +7,10 @@
 //    the next one as soon as the reply to the current one has been acknowledged
 //    (AcknowledgeReply) or its time-out has run out;
 //  - the time-out thread times the request in flight and posts RWM_SERIALPORT__RXTIMEOUT
-//    (port number, awaited code) once for each reply that did not come.
+//    (port number, awaited code) once for each request whose reply did not come, after
+//    its last attempt (a request may be sent again a given number of times).
+// Every wait between these threads has a limit, and a thread that leaves signals what
+// the others wait on, so Close always returns.
 // When the device goes away while open (adapter pulled, pseudo-terminal master closed),
 // the reader stops and posts RWM_SERIALPORT__LOST (port number, 0) once.
 //
@@ -20,11 +23,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "platform/message_target.h"
 #include "platform/window_message.h"
+#include "protocol/reply_match.h"
 #include "serial/comm_buff.h"
 #include "serial/line_settings.h"
 
@@ -42,7 +47,10 @@ class CSerialPort {
     std::uint32_t length;
     std::uint32_t timeout_ms;
     std::uint32_t awaited_code;
+    std::uint32_t awaited_address;  // kNoAddress unless the reply must echo a block address
+    std::uint32_t retries;          // times the request is sent again when its reply does not come
   };
+  static constexpr std::uint32_t kNoAddress = 0xFFFFFFFFu;
 
   static platform::MessageId RxDataMessage();
   static platform::MessageId RxTimeoutMessage();
@@ -84,15 +92,19 @@ class CSerialPort {
   // Bytes the driver took; 0 when the port is closed or lost.
   std::uint32_t Write(const std::uint8_t* bytes, std::uint32_t n);
   // 1 queued, 0 when the port is closed or lost. The request goes out when the ones
-  // before it are answered or timed out; with timeout_ms 0 nothing is awaited.
+  // before it are answered or timed out; with timeout_ms 0 nothing is awaited. With an
+  // awaited address, a reply naming another block address does not release it. A request
+  // whose reply does not come is sent again up to `retries` times before its time-out is told.
   int QueueRequest(const std::uint8_t* bytes, std::uint32_t n, std::uint32_t timeout_ms,
-                   std::uint32_t awaited_code);
+                   std::uint32_t awaited_code, std::optional<std::uint16_t> awaited_address = std::nullopt,
+                   std::uint32_t retries = 0);
   // Re-applies the line settings to the open port; nonzero when the driver took them.
   int ApplySettings();
 
-  // The reply with this code arrived: if it is the awaited one, clears the awaited code,
-  // releases the transmit queue and returns true.
-  bool AcknowledgeReply(std::uint32_t code);
+  // The reply with this code (naming this block address, if any) arrived: if it answers
+  // the request in flight, clears the awaited code, releases the transmit queue and
+  // returns true. A reply to anything else changes nothing.
+  bool AcknowledgeReply(std::uint32_t code, std::optional<std::uint16_t> echoed_address = std::nullopt);
   std::uint32_t AwaitedCode() const;
 
   // Bytes received and not yet consumed; the owner examines and removes them.
@@ -112,7 +124,11 @@ class CSerialPort {
   void TransmitLoop(std::shared_ptr<Session> session);
   void TimeoutLoop(std::shared_ptr<Session> session);
   bool NextRequest(RequestHeader& header, std::unique_ptr<std::uint8_t[]>& record);
-  void Arm(Session& session, const RequestHeader& header, const std::uint8_t* bytes);
+  void Arm(Session& session, const RequestHeader& header, const std::uint8_t* bytes, bool last_attempt);
+  void SendRequest(Session& session, const RequestHeader& header, const std::uint8_t* bytes);
+  // The awaited code of a request whose last wait ran out (0 when its reply beat it).
+  std::uint32_t ClaimTimedOut();
+  static void AwaitDone(Session& session, std::uint32_t timeout_ms);
 
   int port_number_ = 1;
   std::string device_path_;
@@ -128,7 +144,7 @@ class CSerialPort {
   // and the reply-arrived event change together under this lock, so a late reply to an
   // earlier request can never release the next one.
   mutable std::mutex await_lock_;
-  std::uint32_t awaited_code_ = 0;
+  protocol::AwaitedReply awaited_;
 
   std::shared_ptr<Session> session_;
   std::thread reader_;

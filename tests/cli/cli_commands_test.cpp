@@ -65,6 +65,48 @@ TEST_P(CliLinkTest, RunSendsTheFunctionsSelector) {
   EXPECT_EQ(sim_.GetStats().run_selectors[0], 19);
 }
 
+// Over the network the status is asked for; a serial controller sends it only by itself,
+// so there it is not known rather than shown as zeros.
+TEST_P(CliLinkTest, InfoShowsTheStatusOnlyWhenItIsKnown) {
+  sim_.SetStatusBytes({0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x08});
+  const Result info = On({"info", "--json"});
+  ASSERT_EQ(info.status, 0) << info.err;
+  if (GetParam()) {
+    EXPECT_EQ(info.Json()["status"].toString().toStdString(), "11 22 33 44 55 66 77 08");
+  } else {
+    EXPECT_TRUE(info.Json()["status"].isNull()) << info.out;
+    const Result text = On({"info"});
+    EXPECT_NE(text.out.find("status    not known"), std::string::npos) << text.out;
+  }
+}
+
+// A write whose reply does not come goes out again, twice by default; the failure then
+// names the setting and its address.
+TEST_P(CliLinkTest, UnansweredWriteIsRepeatedAsOftenAsAskedAndNamesTheSetting) {
+  const config::Setting& beep = *config::FindSetting("basic.beep");
+  sim_.SetLostWriteAddress(beep.Address());
+  char address[8];
+  std::snprintf(address, sizeof address, "0x%03X", static_cast<unsigned>(beep.Address()));
+  struct Case {
+    std::vector<std::string> retries;
+    int writes;
+  };
+  int before = 0;
+  for (const Case& c : {Case{{}, 3}, Case{{"--retries", "0"}, 1}, Case{{"--retries=1"}, 2}}) {
+    std::vector<std::string> args = Link();
+    args.insert(args.end(), c.retries.begin(), c.retries.end());
+    args.insert(args.end(), {"set", "basic.beep=false"});
+    const Result run = Orvane(args);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find("basic.beep (" + std::string(address) + ") was not acknowledged"), std::string::npos)
+        << run.err;
+    const int writes = sim_.GetStats().Count(Request::kBlockWrite);
+    EXPECT_EQ(writes - before, c.writes) << (c.retries.empty() ? "default" : c.retries.back());
+    before = writes;
+  }
+  EXPECT_EQ(Orvane({"--retries", "many", "info"}).status, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(SerialAndNetwork, CliLinkTest, ::testing::Values(false, true),
                          [](const auto& param_info) { return param_info.param ? "Network" : "Serial"; });
 

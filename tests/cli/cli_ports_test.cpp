@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cli/port_inventory.h"
+#include "serial/port_inventory.h"
 #include "cli_fixture.h"
 #include "serial/pty_pair.h"
 
@@ -51,7 +51,7 @@ class FakeTree {
   }
   void Console(const std::string& names) { std::ofstream(root_ / "sys/class/tty/console/active") << names << "\n"; }
 
-  cli::InventoryOptions Options() const {
+  serial::InventoryOptions Options() const {
     return {(root_ / "sys").string(), (root_ / "dev").string(), "ORVANE_TEST_UNSET_PORTS"};
   }
   std::string Dev(const std::string& name) const { return (root_ / "dev" / name).string(); }
@@ -68,17 +68,17 @@ TEST(CliPortInventoryTest, SysfsDetailsAndTheConsoleLeftOut) {
   fs::create_symlink("../../ttyUSB0", tree.root_ / "dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
   tree.Console("tty0 ttyS0");
 
-  const cli::Inventory inventory = cli::TakeInventory(tree.Options(), true);
-  ASSERT_EQ(inventory.consoles_left_out, std::vector<std::string>{tree.Dev("ttyS0")});
+  const serial::Inventory inventory = serial::TakeInventory(tree.Options(), true);
+  EXPECT_TRUE(inventory.consoles_left_out.empty());  // not asked for: left out without a word
   ASSERT_EQ(inventory.ports.size(), 2u);
-  const cli::PortDetails& uart = inventory.ports[0];
+  const serial::PortDetails& uart = inventory.ports[0];
   EXPECT_EQ(uart.number, 2);
   EXPECT_EQ(uart.device, tree.Dev("ttyS1"));
   EXPECT_EQ(uart.driver, "serial");
   EXPECT_TRUE(uart.usb_vendor_id.empty());
-  EXPECT_EQ(uart.state, cli::PortState::kFree);
+  EXPECT_EQ(uart.state, serial::PortState::kFree);
 
-  const cli::PortDetails& usb = inventory.ports[1];
+  const serial::PortDetails& usb = inventory.ports[1];
   EXPECT_EQ(usb.number, 65);
   EXPECT_EQ(usb.driver, "ftdi_sio");
   EXPECT_EQ(usb.usb_vendor_id, "0403");
@@ -97,13 +97,13 @@ TEST(CliPortInventoryTest, StatesFromAnOpen) {
   const int fd = ::open(held.c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX), 0);  // as the serial link holds its port
-  EXPECT_EQ(cli::CheckPortState(held), cli::PortState::kInUse);
+  EXPECT_EQ(serial::CheckPortState(held), serial::PortState::kInUse);
   ::close(fd);
-  EXPECT_EQ(cli::CheckPortState(held), cli::PortState::kFree);
-  EXPECT_EQ(cli::CheckPortState(tree.Dev("gone")), cli::PortState::kMissing);
+  EXPECT_EQ(serial::CheckPortState(held), serial::PortState::kFree);
+  EXPECT_EQ(serial::CheckPortState(tree.Dev("gone")), serial::PortState::kMissing);
   if (::geteuid() != 0) {
     ::chmod(held.c_str(), 0);
-    EXPECT_EQ(cli::CheckPortState(held), cli::PortState::kNoPermission);
+    EXPECT_EQ(serial::CheckPortState(held), serial::PortState::kNoPermission);
   }
 }
 

@@ -24,8 +24,7 @@ namespace {
 class RestoreBench {
  public:
   RestoreBench()
-      : target_([this](platform::MessageId m, platform::WParam w, platform::LParam l) -> platform::LResult {
-          if (proxy.DispatchLinkMessage(m, w, l)) return 0;
+      : target_([this](platform::MessageId m, platform::WParam w, platform::LParam) -> platform::LResult {
           if (m == protocol::OrvaneRxDataMessage()) {
             if (w == 3 && !proxy.IsConnected()) {
               proxy.SetConnected(1);
@@ -138,6 +137,7 @@ TEST(ConfigurationRestore, LostWriteIsReportedAndItsSettingsNotVerified) {
   RestoreBench bench;
   ASSERT_TRUE(bench.Connect());
   bench.restore.SetSlack(300ms);
+  bench.proxy.SetRetries(0);  // a slack this short leaves no room for the link's repeats
   bench.controller.SetLostWriteAddress(0x203);  // the write carrying web.host
   const auto report = bench.Run(ChangedConfiguration(), {FindSetting("basic.beep"), FindSetting("web.host")});
   ASSERT_TRUE(report.has_value());

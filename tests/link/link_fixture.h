@@ -1,6 +1,6 @@
 #pragma once
-// An owner window for the proxy's links, as the main form is in the program: it passes
-// the serial link's messages to the proxy and records the replies that are announced.
+// An owner window for the proxy's links, as the main form is in the program: it records
+// the replies that are announced and everything else the links tell it.
 #include <vector>
 
 #include "platform/message_target.h"
@@ -32,8 +32,7 @@ class LinkOwner {
   }
 
  private:
-  platform::LResult Handle(platform::MessageId m, platform::WParam w, platform::LParam l) {
-    if (proxy_.DispatchLinkMessage(m, w, l)) return 0;
+  platform::LResult Handle(platform::MessageId m, platform::WParam w, platform::LParam) {
     if (m == protocol::OrvaneRxDataMessage()) {
       replies.push_back(static_cast<int>(w));
       // The moment of connection, as the main form takes it.

@@ -451,6 +451,71 @@ TEST_F(PeerLinkTest, DamagedDmaLengthDoesNotHoldTheMessagesBehindIt) {
   EXPECT_EQ(owner_.replies, (std::vector<int>{protocol::kCodeStatus, protocol::kCodeRunCommand}));
 }
 
+Bytes WriteReply(std::uint16_t address) {
+  return Frame('T', {static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(address >> 8), 5, 0, 0});
+}
+
+// A DMA request waits for the frame that answers it, not for the next DMA message: a
+// read-all reply, or a write reply naming another address, leaves a write waiting.
+TEST_F(PeerLinkTest, DmaReplyReleasesOnlyTheRequestItAnswers) {
+  proxy_.SetRetries(0);
+  const auto first = protocol::BuildBlockWrite(0x010, Bytes{0x01}.data(), 1, 600);
+  const auto second = protocol::BuildBlockWrite(0x011, Bytes{0x02}.data(), 1, 600);
+  ASSERT_EQ(protocol::SendRequest(&proxy_, *first), 1);
+  ASSERT_EQ(protocol::SendRequest(&proxy_, *second), 1);
+  ASSERT_TRUE(Next(network::kDmaRequest));
+
+  Answer(Dma(WriteReply(0x011)));  // out of turn: dropped
+  Answer(Dma(Frame('C', Bytes(461, 0))));  // a read-all reply: taken, but releases no write
+  EXPECT_FALSE(Next(network::kDmaRequest, 200ms));
+  Answer(Dma(WriteReply(0x010)));
+  ASSERT_TRUE(Next(network::kDmaRequest, 300ms));
+
+  Answer(Dma(WriteReply(0x010)));  // a duplicate of the first one's reply
+  const auto unsaved = [&] { return Notices(protocol::OrvaneUnsavedMessage()); };
+  ASSERT_TRUE(WaitUntil([&] { return unsaved() == 1; }, 2s));
+  EXPECT_EQ(owner_.other_w[static_cast<std::size_t>(
+                std::find(owner_.other.begin(), owner_.other.end(), protocol::OrvaneUnsavedMessage()) -
+                owner_.other.begin())],
+            platform::WParam{0x011});
+  Answer(Dma(WriteReply(0x011)));  // later than its wait
+  WaitUntil([] { return false; }, 200ms);
+  EXPECT_EQ(owner_.Count(protocol::kCodeBlockWrite), 1);
+  EXPECT_EQ(owner_.Count(protocol::kCodeImage), 1);
+}
+
+// A lost reply is asked for again, at most twice more; a run command goes once.
+TEST_F(PeerLinkTest, UnansweredReadIsSentAgainAndARunCommandIsNot) {
+  proxy_.SetRetries(2);
+  ASSERT_EQ(protocol::SendReadAll(&proxy_), 1);
+  for (int attempt = 0; attempt < 3; ++attempt) ASSERT_TRUE(Next(network::kDmaRequest, 2500ms)) << attempt;
+  EXPECT_FALSE(Next(network::kDmaRequest, 1500ms));
+
+  ASSERT_EQ(protocol::SendRunCommand(&proxy_, 0x03), 1);
+  ASSERT_TRUE(Next(network::kDmaRequest));
+  EXPECT_FALSE(Next(network::kDmaRequest, 1500ms));
+}
+
+// The image asked for after the acceptance is asked again until it comes: a lost reply
+// must not leave the window connecting while the controller answers keep-alives.
+TEST_F(PeerLinkTest, LostImageAfterAcceptanceIsAskedForAgain) {
+  proxy_.SetRetries(0);
+  periods_.connection_retry = 300ms;
+  periods_.keep_alive = 200ms;
+  Link().SetPeriods(periods_);
+  Link().SendConnectionRequest();
+  ASSERT_TRUE(Next(network::kConnectionRequest));
+  Answer(ConnectionMessage(3));
+  ASSERT_TRUE(Next(network::kDmaRequest));  // its reply is lost
+  Answer(Envelope(network::DEF_KELDOR_TCPMSG_KEEPALIVE, {3}));  // the controller is there
+  const auto asked_again = Next(network::kDmaRequest, 3s);
+  ASSERT_TRUE(asked_again);
+  EXPECT_EQ(network::DmaFrame(network::ParseEnvelope(asked_again->bytes)).front(), protocol::kFrameStart);
+  Answer(Dma(Frame('C', Bytes(461, 0))));
+  ASSERT_TRUE(WaitUntil([&] { return owner_.Count(protocol::kCodeImage) == 1; }, 2s));
+  EXPECT_FALSE(Next(network::kDmaRequest, 1s));  // nothing more once it came
+}
+
 TEST_F(PeerLinkTest, UnansweredConnectionRequestIsRepeatedAndToldOnce) {
   periods_.connection_retry = 300ms;
   periods_.no_answer = 1500ms;
@@ -517,7 +582,8 @@ TEST_F(PeerLinkTest, StatusDataResetsTheStatusClock) {
     if (!got) break;
     link_address_ = got->from;
     if (got->bytes.size() < 2 || pending.erase(got->bytes[1]) == 0) continue;
-    if (got->bytes[1] == network::kDmaRequest) Answer(Dma({}));
+    // The image itself: an empty reply would leave the link asking for it again.
+    if (got->bytes[1] == network::kDmaRequest) Answer(Dma(Frame('C', Bytes(461, 0))));
     if (got->bytes[1] == network::kStatusRequest) Answer(Envelope(network::DEF_ORVANE_TCPMSG_STATDATA, kStatusBytes));
     if (got->bytes[1] == network::kKeepAliveRequest) Answer(Envelope(network::DEF_KELDOR_TCPMSG_KEEPALIVE, {3}));
   }

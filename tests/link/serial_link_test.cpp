@@ -218,6 +218,82 @@ TEST_F(DirectLink, QueuedWritesGoOutOneAtATimeAndOnlyTheAwaitedReplyReleasesThem
   EXPECT_TRUE(owner_.timeouts.empty());
 }
 
+// A late, duplicated or reordered acknowledgement never stands for another write: the
+// kernel dropping one write and repeating the reply to the one before must leave that
+// write told as not saved.
+TEST_F(DirectLink, WriteReplyReleasesOnlyTheWriteAtItsAddress) {
+  proxy_.SetRetries(0);
+  const auto first = protocol::BuildBlockWrite(0x010, Bytes{0x01}.data(), 1, 400);
+  const auto second = protocol::BuildBlockWrite(0x011, Bytes{0x02}.data(), 1, 400);
+  ASSERT_EQ(protocol::SendRequest(&proxy_, *first), 1);
+  ASSERT_EQ(protocol::SendRequest(&proxy_, *second), 1);
+  ASSERT_EQ(Collect(device_, first->frame.size(), 2s), first->frame);
+
+  ASSERT_TRUE(device_.Send(BlockWriteReply(0x011)));  // ahead of its turn: releases nothing
+  EXPECT_EQ(Collect(device_, 1, 150ms), Bytes{});
+  ASSERT_TRUE(device_.Send(BlockWriteReply(0x010)));
+  ASSERT_EQ(Collect(device_, second->frame.size(), 2s), second->frame);
+
+  ASSERT_TRUE(device_.Send(BlockWriteReply(0x010)));  // a duplicate of the first one's reply
+  const auto unsaved = [&] { return Occurrences(owner_.other, protocol::OrvaneUnsavedMessage()); };
+  ASSERT_TRUE(WaitUntil([&] { return unsaved() == 1 && !owner_.timeouts.empty(); }, 2s));
+  EXPECT_EQ(owner_.other_w[static_cast<std::size_t>(
+                std::find(owner_.other.begin(), owner_.other.end(), protocol::OrvaneUnsavedMessage()) -
+                owner_.other.begin())],
+            platform::WParam{0x011});
+  EXPECT_EQ(owner_.timeouts, std::vector<int>{protocol::kCodeBlockWrite});
+
+  ASSERT_TRUE(device_.Send(BlockWriteReply(0x011)));  // later than its wait
+  WaitUntil([] { return false; }, 200ms);
+  EXPECT_EQ(owner_.Count(protocol::kCodeBlockWrite), 1);  // only the first write's answer counted
+  EXPECT_EQ(link().ReceiveBuffer().GetSize(), 0u);
+}
+
+// A reply that does not come is asked for again; the time-out is told after the last try.
+TEST_F(DirectLink, UnansweredWriteIsSentAgainBeforeItsTimeOutIsTold) {
+  proxy_.SetRetries(2);
+  const auto write = protocol::BuildBlockWrite(0x010, Bytes{0x01}.data(), 1, 200);
+  ASSERT_EQ(protocol::SendRequest(&proxy_, *write), 1);
+  for (int attempt = 0; attempt < 3; ++attempt)
+    ASSERT_EQ(Collect(device_, write->frame.size(), 2s), write->frame) << "attempt " << attempt;
+  ASSERT_TRUE(WaitUntil([&] { return owner_.timeouts.size() == 1; }, 2s));
+  EXPECT_EQ(Collect(device_, 1, 300ms), Bytes{});  // no fourth try
+  EXPECT_EQ(Occurrences(owner_.other, protocol::OrvaneUnsavedMessage()), 1);
+
+  // Answered on its second try: no time-out, one acknowledgement.
+  ASSERT_EQ(protocol::SendRequest(&proxy_, *write), 1);
+  ASSERT_EQ(Collect(device_, write->frame.size(), 2s), write->frame);
+  ASSERT_EQ(Collect(device_, write->frame.size(), 2s), write->frame);
+  ASSERT_TRUE(device_.Send(BlockWriteReply(0x010)));
+  ASSERT_TRUE(WaitUntil([&] { return owner_.Count(protocol::kCodeBlockWrite) == 1; }));
+  EXPECT_EQ(Collect(device_, 1, 400ms), Bytes{});
+  EXPECT_EQ(owner_.timeouts.size(), 1u);
+
+  // A run command goes once, whatever the retry count.
+  const auto run = protocol::BuildRunCommand(0x03);
+  ASSERT_EQ(protocol::SendRequest(&proxy_, run), 1);
+  ASSERT_EQ(Collect(device_, run.frame.size(), 2s), run.frame);
+  ASSERT_TRUE(WaitUntil([&] { return owner_.timeouts.size() == 2; }, 3s));
+  EXPECT_EQ(Collect(device_, 1, 300ms), Bytes{});
+}
+
+// The owner forwards nothing: received bytes reach the proxy on its own target. While a
+// sink claims them (a firmware upload) they go there unparsed; released, the parser has
+// them again.
+TEST_F(DirectLink, ClaimedBytesGoToTheSinkAndBackToTheParserWhenReleased) {
+  Bytes claimed;
+  proxy_.ClaimSerialBytes([&](const std::uint8_t* bytes, std::size_t n) { claimed.insert(claimed.end(), bytes, bytes + n); });
+  ASSERT_TRUE(device_.Send(StatusReply()));
+  ASSERT_TRUE(WaitUntil([&] { return claimed.size() == StatusReply().size(); }));
+  EXPECT_EQ(claimed, StatusReply());
+  EXPECT_TRUE(owner_.replies.empty());
+
+  proxy_.ClaimSerialBytes({});
+  ASSERT_TRUE(device_.Send(StatusReply()));
+  ASSERT_TRUE(WaitUntil([&] { return owner_.Count(protocol::kCodeStatus) == 1; }));
+  EXPECT_EQ(claimed.size(), StatusReply().size());
+}
+
 // How the reader's chunks fall does not change which replies are seen, nor their order.
 struct StreamCase {
   const char* name;
@@ -340,7 +416,9 @@ TEST_P(ResetDuring, ReturnsFreesTheDeviceAndStaysQuiet) {
       LimitSearchTo("/nonexistent/orvane-tty:" + silent.slave_path());
       proxy.UseSerial();
       proxy.SerialLink()->SearchPort(true);
-      ASSERT_TRUE(owner.Target().HasTimer(COrvaneComm::kSearchTimerId));
+      // The first port cannot be opened: the search waits on its timer to try the next.
+      ASSERT_TRUE(proxy.SerialLink()->IsSearching());
+      ASSERT_FALSE(proxy.SerialLink()->IsOpen());
       break;
     case Moment::kRequestAwaitingReply:
       device = controller.StartPty();
@@ -493,6 +571,8 @@ TEST(SerialLink, ReplyNearTheReadAllDeadlineConnectsOnAnOpenPortThatStaysOpen) {
     EXPECT_TRUE(proxy.SerialLink()->IsOpen());
     // Past every read-all still in flight and its time-out.
     EXPECT_FALSE(WaitUntil([&] { return !proxy.SerialLink()->IsOpen(); }, 2200ms));
+    // A write acknowledged later than its own wait counts as not acknowledged: answer in time.
+    controller.SetReplyDelay(0ms);
     EXPECT_EQ(WriteImageByte(proxy, protocol::kBlockPadOptions, 0x01), 1);
     EXPECT_TRUE(WaitUntil([&] { return owner.Count(protocol::kCodeBlockWrite) == 1; }, 3s));
   }

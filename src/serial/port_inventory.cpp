@@ -1,4 +1,4 @@
-#include "cli/port_inventory.h"
+#include "serial/port_inventory.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,10 +17,13 @@
 
 #include "protocol/frame.h"
 #include "protocol/frame_parser.h"
+#include "serial/frame_cutter.h"
 #include "serial/line_settings.h"
+#include "serial/raw_open.h"
+#include "serial/open_error.h"
 #include "serial/port_discovery.h"
 
-namespace cli {
+namespace serial {
 
 namespace fs = std::filesystem;
 
@@ -37,9 +40,6 @@ std::string ReadTrimmed(const fs::path& path) {
   return text;
 }
 
-bool IsConsole(const std::vector<std::string>& consoles, const std::string& device) {
-  return std::find(consoles.begin(), consoles.end(), BaseName(device)) != consoles.end();
-}
 
 // The USB device folder above a tty's device: the first ancestor with idVendor.
 std::optional<fs::path> UsbDeviceFolder(const fs::path& device_link, const fs::path& sysfs_root) {
@@ -82,15 +82,10 @@ void FillSysfsDetails(PortDetails& port, const InventoryOptions& options) {
   std::sort(port.by_id.begin(), port.by_id.end());
 }
 
+// A probed port, put back as it was found when the probe is over.
 struct Fd {
-  int fd = -1;
-  termios saved{};
-  bool restore = false;
-  ~Fd() {
-    if (fd < 0) return;
-    if (restore) ::tcsetattr(fd, TCSANOW, &saved);
-    ::close(fd);
-  }
+  RawDevice device;
+  ~Fd() { CloseRawDevice(device); }
 };
 
 }  // namespace
@@ -119,21 +114,17 @@ const char* ProbeOutcomeName(ProbeOutcome outcome) {
   return "failed";
 }
 
-std::vector<std::string> KernelConsoleNames(const std::string& sysfs_root) {
-  std::ifstream in(fs::path(sysfs_root) / "class" / "tty" / "console" / "active");
-  std::vector<std::string> names;
-  for (std::string name; in >> name;) names.push_back(name);
-  return names;
-}
-
 PortState CheckPortState(const std::string& device, int* error) {
   const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int e = errno;
     if (error) *error = e;
-    if (e == EACCES || e == EPERM) return PortState::kNoPermission;
-    if (e == EBUSY) return PortState::kInUse;
-    if (e == ENOENT || e == ENXIO || e == ENODEV) return PortState::kMissing;
+    switch (ClassifyOpenError(e)) {
+      case OpenFailure::kNoPermission: return PortState::kNoPermission;
+      case OpenFailure::kInUse: return PortState::kInUse;
+      case OpenFailure::kMissing: return PortState::kMissing;
+      case OpenFailure::kOther: break;
+    }
     return PortState::kUnknown;
   }
   // The serial link holds an advisory lock on the port it uses, as other serial programs do.
@@ -150,38 +141,21 @@ PortState CheckPortState(const std::string& device, int* error) {
 
 Inventory TakeInventory(const InventoryOptions& options, bool check_state) {
   Inventory inventory;
-  const std::vector<std::string> consoles = KernelConsoleNames(options.sysfs_root);
-  serial::PortDiscoveryOptions discovery;
+  PortDiscoveryOptions discovery;
   discovery.sysfs_root = options.sysfs_root;
   discovery.dev_root = options.dev_root;
   discovery.override_variable = options.override_variable;
-  // Finding out whether a UART is fitted opens it: never the console's.
-  discovery.probe_uart_type = [&consoles](const std::string& path) -> std::optional<int> {
-    if (IsConsole(consoles, path)) return std::nullopt;
-    return serial::ProbeUartType(path);
-  };
-  serial::CPortList list(discovery);
+  // The list leaves the console out; the user hears of it only when they named it.
+  inventory.consoles_left_out = RequestedConsoleDevices(discovery);
+  CPortList list(discovery);
   list.RefreshPortList();
-  for (const serial::PortEntry& entry : list.Entries()) {
-    if (IsConsole(consoles, entry.path)) {
-      inventory.consoles_left_out.push_back(entry.path);
-      continue;
-    }
+  for (const PortEntry& entry : list.Entries()) {
     PortDetails port;
     port.number = entry.number;
     port.device = entry.path;
     FillSysfsDetails(port, options);
     if (check_state) port.state = CheckPortState(port.device, &port.open_error);
     inventory.ports.push_back(std::move(port));
-  }
-  // The port list may have left the console out already; the user still hears why.
-  for (const std::string& name : consoles) {
-    const std::string device = options.dev_root + "/" + name;
-    std::error_code error;
-    const bool hardware = fs::exists(fs::path(options.sysfs_root) / "class" / "tty" / name / "device", error);
-    if (hardware && std::find(inventory.consoles_left_out.begin(), inventory.consoles_left_out.end(), device) ==
-                        inventory.consoles_left_out.end())
-      inventory.consoles_left_out.push_back(device);
   }
   return inventory;
 }
@@ -201,35 +175,28 @@ std::vector<ProbeResult> ProbePorts(const std::vector<PortDetails>& ports, const
     probe.result.number = ports[i].number;
     probe.result.device = ports[i].device;
     auto fd = std::make_unique<Fd>();
-    fd->fd = ::open(ports[i].device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    fd->device = OpenRawDevice(ports[i].device);
     const auto fail = [&probe](ProbeOutcome outcome, int error) {
       probe.result.outcome = outcome;
       probe.result.detail = std::strerror(error);
       probe.done = true;
     };
-    if (fd->fd < 0) {
-      const int e = errno;
-      fail(e == EACCES || e == EPERM ? ProbeOutcome::kNoPermission
-                                     : (e == EBUSY ? ProbeOutcome::kBusy : ProbeOutcome::kFailed),
+    if (fd->device.fd < 0) {
+      const int e = fd->device.error;
+      const OpenFailure failure = ClassifyOpenError(e);
+      fail(failure == OpenFailure::kNoPermission ? ProbeOutcome::kNoPermission
+           : failure == OpenFailure::kInUse      ? ProbeOutcome::kBusy
+                                                         : ProbeOutcome::kFailed,
            e);
       continue;
     }
-    if (::flock(fd->fd, LOCK_EX | LOCK_NB) != 0) {
-      fail(ProbeOutcome::kBusy, errno);
-      continue;
-    }
-    if (::tcgetattr(fd->fd, &fd->saved) != 0) {
-      fail(ProbeOutcome::kFailed, errno);
-      continue;
-    }
-    const auto raw = serial::BuildRawTermios(fd->saved, serial::LineSettings{});
-    if (!raw || ::tcsetattr(fd->fd, TCSANOW, &*raw) != 0) {
+    const auto raw = BuildRawTermios(fd->device.saved, LineSettings{});
+    if (!raw || ::tcsetattr(fd->device.fd, TCSANOW, &*raw) != 0) {
       fail(ProbeOutcome::kFailed, raw ? errno : EINVAL);
       continue;
     }
-    fd->restore = true;
-    ::tcflush(fd->fd, TCIOFLUSH);
-    const auto written = ::write(fd->fd, read_all.frame.data(), read_all.frame.size());
+    ::tcflush(fd->device.fd, TCIOFLUSH);
+    const auto written = ::write(fd->device.fd, read_all.frame.data(), read_all.frame.size());
     if (written != static_cast<ssize_t>(read_all.frame.size())) {
       fail(ProbeOutcome::kFailed, written < 0 ? errno : EIO);
       continue;
@@ -249,7 +216,7 @@ std::vector<ProbeResult> ProbePorts(const std::vector<PortDetails>& ports, const
     bool any_started = false;
     for (std::size_t i = 0; i < probes.size(); ++i) {
       if (probes[i].done) continue;
-      fds.push_back({probes[i].fd->fd, POLLIN, 0});
+      fds.push_back({probes[i].fd->device.fd, POLLIN, 0});
       owners.push_back(i);
       any_started = any_started || probes[i].started_reply;
     }
@@ -270,7 +237,7 @@ std::vector<ProbeResult> ProbePorts(const std::vector<PortDetails>& ports, const
       if (fds[k].revents == 0) continue;
       Probe& probe = probes[owners[k]];
       std::uint8_t buffer[512];
-      const auto n = ::read(probe.fd->fd, buffer, sizeof buffer);
+      const auto n = ::read(probe.fd->device.fd, buffer, sizeof buffer);
       if (n <= 0) {
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
         probe.result.outcome = ProbeOutcome::kFailed;
@@ -279,26 +246,20 @@ std::vector<ProbeResult> ProbePorts(const std::vector<PortDetails>& ports, const
         continue;
       }
       probe.received.insert(probe.received.end(), buffer, buffer + n);
-      // Cut frames as the link does: junk before a start byte goes, one byte at a time.
-      while (!probe.received.empty()) {
-        if (probe.received.front() != protocol::kFrameStart) {
-          probe.received.erase(probe.received.begin());
-          continue;
-        }
-        const protocol::ParseResult parsed = protocol::ParseFrame(probe.received.data(), probe.received.size(), scratch);
-        if (parsed.result == 0) {
-          probe.started_reply = true;
-          break;
-        }
-        if (parsed.reply_code == protocol::kCodeImage) {
-          probe.result.outcome = ProbeOutcome::kAnswered;
-          std::memcpy(probe.result.firmware, scratch.info + protocol::kInfoFirmwareVersion, 4);
-          probe.result.memory = scratch;
-          probe.done = true;
-          break;
-        }
-        probe.received.erase(probe.received.begin(), probe.received.begin() + static_cast<long>(parsed.result));
-      }
+      // Cut as the link does; the first image reply answers the probe.
+      const CutResult cut = CutReplies(
+          probe.received.data(), probe.received.size(),
+          [&scratch](const std::uint8_t* bytes, std::size_t size) { return protocol::ParseFrame(bytes, size, scratch); },
+          [&](const protocol::ParseResult& parsed, const std::uint8_t*) {
+            if (parsed.reply_code != protocol::kCodeImage) return true;
+            probe.result.outcome = ProbeOutcome::kAnswered;
+            std::memcpy(probe.result.firmware, scratch.info + protocol::kInfoFirmwareVersion, 4);
+            probe.result.memory = scratch;
+            probe.done = true;
+            return false;
+          });
+      probe.received.erase(probe.received.begin(), probe.received.begin() + static_cast<long>(cut.used));
+      if (cut.reply_begun) probe.started_reply = true;
       if (!probe.done && probe.result.outcome == ProbeOutcome::kSilent) probe.result.outcome = ProbeOutcome::kOtherBytes;
     }
   }
@@ -312,4 +273,4 @@ std::vector<ProbeResult> ProbePorts(const std::vector<PortDetails>& ports, const
   return results;
 }
 
-}  // namespace cli
+}  // namespace serial

@@ -1,7 +1,8 @@
 #pragma once
-// The serial ports as `orvane ports` shows them: the same list and numbers as the
-// window's port search (ORVANE_SERIAL_PORTS honoured), what sysfs tells about each
-// device, and whether it can be opened now. The kernel console is never listed and never
+// The serial ports with what sysfs tells about each (driver, USB ids, maker, product,
+// serial number, /dev/serial/by-id names): the same list and numbers as the window's port
+// search (ORVANE_SERIAL_PORTS honoured), and whether each can be opened now. The tool
+// only presents them (`orvane ports`). The kernel console is never listed and never
 // opened: it is not a controller, and opening it disturbs the machine.
 //
 // The probe asks every free port for the controller at the same time: it opens them all,
@@ -14,7 +15,7 @@
 
 #include "protocol/settings_image.h"
 
-namespace cli {
+namespace serial {
 
 enum class PortState { kFree, kInUse, kNoPermission, kMissing, kUnknown };
 const char* PortStateName(PortState state);
@@ -41,11 +42,8 @@ struct InventoryOptions {
 
 struct Inventory {
   std::vector<PortDetails> ports;
-  std::vector<std::string> consoles_left_out;  // devices left out as the kernel console
+  std::vector<std::string> consoles_left_out;  // named in ORVANE_SERIAL_PORTS, left out as the kernel console
 };
-
-// Names ("ttyS0") that sysfs gives as the kernel's active consoles.
-std::vector<std::string> KernelConsoleNames(const std::string& sysfs_root);
 
 // The port list with sysfs details; with check_state each device is opened (without
 // changing its line settings) and closed again to tell its state.
@@ -76,4 +74,4 @@ struct ProbeOptions {
 // Asks every port at once; results in the order of `ports`.
 std::vector<ProbeResult> ProbePorts(const std::vector<PortDetails>& ports, const ProbeOptions& options);
 
-}  // namespace cli
+}  // namespace serial
