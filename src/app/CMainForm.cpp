@@ -24,6 +24,7 @@
 #include "registry/registry_store.h"
 #include "res/dialog_ids.h"
 #include "res/ids_main_form.h"
+#include "res/ids_update_page.h"
 #include "serial/COrvaneComm.h"
 #include "serial/port_discovery.h"
 #include "ui/app_fonts.h"
@@ -81,7 +82,10 @@ CMainForm::CMainForm(std::filesystem::path module_folder, QWidget* parent)
   transfer_ = std::make_unique<ConfigurationTransfer>(
       this, TheOrvaneProc(),
       ConfigurationTransfer::Hooks{[this](const QString& text) { SetStatus(text); },
-                                   [this](bool busy) { SetBusy(busy); },
+                                   [this](bool busy) {
+                                     if (busy) BeginOperation(Operation::kRestore);
+                                     else EndOperation(Operation::kRestore);
+                                   },
                                    [this] {
                                      network_->FillOnConnection();
                                      projector_->UpdateFromImage();
@@ -114,10 +118,9 @@ CMainForm::~CMainForm() { TheOrvaneProc().Reset(); }
 void CMainForm::ConnectPages() {
   connect(projector_, &CTabPagePROJ::StatusNote, this, [this](const QString& note) { SetStatus(note); });
   connect(network_, &CTabPageNETWORK::StatusNotice, this, [this](const QString& text) { SetStatus(text); });
-  // While the update page uploads, the form's own controls are out of the user's reach.
   connect(update_, &CTabPageUPDATE::UploadModeChanged, this, [this](bool on) {
-    for (int id : {IDC_BUTTON_CONNECT, IDC_BUTTON_FACTORYRESET, IDC_COMBO_LANGUAGE}) Enable(id, !on);
-    tabs_->tabBar()->setEnabled(!on);
+    if (on) BeginOperation(Operation::kUpload);
+    else EndOperation(Operation::kUpload);
   });
   connect(update_, &CTabPageUPDATE::DisconnectRequested, this,
           [this] { OnCommand(IDC_BUTTON_CONNECT, ui::BN_CLICKED); });
@@ -171,6 +174,7 @@ void CMainForm::OnFormTimer(unsigned id) {
     ClearStatus();
   } else if (id == kFactoryResetTimerId) {
     target_.KillTimer(kFactoryResetTimerId);
+    EndOperation(Operation::kFactoryReset);
     RestartSearchAfterFactoryReset();
   }
 }
@@ -198,14 +202,25 @@ void CMainForm::OnOrvaneRxData(int code) {
 }
 
 void CMainForm::OnCommand(int id, ui::Notification code) {
+  // Return reaches here without the widget: a held form takes nothing but Stop.
+  if (operation_ != Operation::kNone && id != IDC_BUTTON_STOP) return;
   if (id == IDC_BUTTON_CONNECT && code == ui::BN_CLICKED) {
     OnConnectButton();
   } else if (id == IDC_BUTTON_FACTORYRESET && code == ui::BN_CLICKED) {
     OnFactoryResetButton();
   } else if (id == IDC_BUTTON_SAVE && code == ui::BN_CLICKED) {
+    if (operation_ != Operation::kNone) return;
+    BeginOperation(Operation::kExport);
     transfer_->Export();
+    EndOperation(Operation::kExport);
   } else if (id == IDC_BUTTON_LOAD && code == ui::BN_CLICKED) {
+    if (operation_ != Operation::kNone) return;
+    // Held from the file dialog on: the preview and the writes that follow are one action.
+    BeginOperation(Operation::kRestore);
     transfer_->Import();
+    if (!transfer_->IsRestoring()) EndOperation(Operation::kRestore);
+  } else if (id == IDC_BUTTON_STOP && code == ui::BN_CLICKED) {
+    if (operation_ == Operation::kRestore) transfer_->Stop();
   } else if (id == IDC_COMBO_LANGUAGE && code == ui::CBN_SELCHANGE) {
     if (ui::ComboBox* list = Combo(IDC_COMBO_LANGUAGE); list && list->GetCurSel() != ui::CB_ERR)
       ApplyLanguage(list->GetLBText(list->GetCurSel()));
@@ -232,20 +247,20 @@ void CMainForm::ConnectOrDisconnect() {
     // Cancels the search. A serial link that is neither searching nor connected is of no
     // use either, so it goes too.
     target_.KillTimer(COrvaneComm::kSearchTimerId);
-    Enable(IDC_COMBO_CONNECTION, true);
+    EnableConnectionList(true);
     proxy.Reset();
     ClearStatus();
     return;
   }
   if (proxy.NetworkLink() != nullptr) {
-    Enable(IDC_COMBO_CONNECTION, true);
+    EnableConnectionList(true);
     proxy.Reset();
     ClearStatus();
     return;
   }
   const QString choice = GetText(IDC_COMBO_CONNECTION);
   if (choice.compare(QString::fromLatin1(kSerialEntry), Qt::CaseInsensitive) == 0) {
-    Enable(IDC_COMBO_CONNECTION, false);
+    EnableConnectionList(false);
     proxy.UseSerial();
     StartSearch();
   } else {
@@ -254,7 +269,7 @@ void CMainForm::ConnectOrDisconnect() {
 }
 
 void CMainForm::Disconnect() {
-  Enable(IDC_COMBO_CONNECTION, true);
+  EnableConnectionList(true);
   TheOrvaneProc().Reset();
   EnableStep();
   SetStatus(Text("IDS_MSG_DISCONNECT"));
@@ -275,7 +290,7 @@ void CMainForm::ConnectToHost(const QString& host) {
     ShowUnusableHost(host);
     return;
   }
-  Enable(IDC_COMBO_CONNECTION, false);
+  EnableConnectionList(false);
   SetStatus(Text("IDS_MSG_TCPSEARCH"));
   proxy.NetworkLink()->SendConnectionRequest();
 }
@@ -319,18 +334,79 @@ void CMainForm::OnConnection() {
 // from an image reply, and a reset clears it again.
 void CMainForm::EnableStep() {
   const bool answered = TheOrvaneProc().Info()[protocol::kInfoFirmwareVersion] != 0;
-  tabs_->setEnabled(answered);
   if (!answered) transfer_->Cancel();
-  Show(IDC_BUTTON_SAVE, answered);
-  Show(IDC_BUTTON_LOAD, answered);
-  Enable(IDC_BUTTON_SAVE, answered);
-  Enable(IDC_BUTTON_LOAD, answered);
-  Enable(IDC_BUTTON_FACTORYRESET, true);
   tabs_->setTabVisible(kTabExt485, false);
   for (QWidget* child : basic_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
     child->setEnabled(answered);
+  ApplyHold();
   basic_->UpdateFromImage();
   ClearStatus();
+}
+
+// ---- The one long operation ---------------------------------------------------------
+
+void CMainForm::BeginOperation(Operation operation) {
+  if (operation_ == operation) return;
+  operation_ = operation;
+  ApplyHold();
+  FocusAfterHold();
+}
+
+void CMainForm::EndOperation(Operation operation) {
+  if (operation_ != operation) return;
+  operation_ = Operation::kNone;
+  ApplyHold();
+  FocusAfterHold();
+}
+
+void CMainForm::ApplyHold() {
+  const bool answered = TheOrvaneProc().Info()[protocol::kInfoFirmwareVersion] != 0;
+  const bool held = operation_ != Operation::kNone;
+  const bool uploading = operation_ == Operation::kUpload;
+  const bool restoring = operation_ == Operation::kRestore && transfer_->IsRestoring();
+  Show(IDC_BUTTON_SAVE, answered);
+  Show(IDC_BUTTON_LOAD, answered);
+  for (int id : {IDC_BUTTON_SAVE, IDC_BUTTON_LOAD}) Enable(id, answered && !held);
+  for (int id : {IDC_BUTTON_FACTORYRESET, IDC_BUTTON_CONNECT, IDC_COMBO_LANGUAGE}) Enable(id, !held);
+  Enable(IDC_COMBO_CONNECTION, connection_list_free_ && !held);
+  // The update page stays reachable during its own upload, for its Stop button.
+  tabs_->setEnabled(answered && (!held || uploading));
+  tabs_->tabBar()->setEnabled(!held);
+  for (QWidget* page : std::initializer_list<QWidget*>{basic_, projector_, network_, ext485_})
+    page->setEnabled(!held);
+  update_->setEnabled(!held || uploading);
+  Show(IDC_BUTTON_STOP, restoring);
+  Enable(IDC_BUTTON_STOP, restoring);
+}
+
+// Focus never rests on a disabled button, nor on one that Return would start something
+// else with: during an operation it goes to that operation's Stop, afterwards back to
+// the control that started it.
+void CMainForm::FocusAfterHold() {
+  QWidget* target = nullptr;
+  switch (operation_) {
+    case Operation::kUpload:
+      target = update_->Control(IDC_FIRMWARE_BUTTON_STOP);
+      break;
+    case Operation::kRestore:
+      if (transfer_->IsRestoring()) target = Control(IDC_BUTTON_STOP);
+      break;
+    case Operation::kNone:
+      if (tabs_->currentWidget() == update_ && update_->IsEnabled(IDC_FIRMWARE_BUTTON_START))
+        target = update_->Control(IDC_FIRMWARE_BUTTON_START);
+      else if (IsShown(IDC_BUTTON_LOAD) && IsEnabled(IDC_BUTTON_LOAD))
+        target = Control(IDC_BUTTON_LOAD);
+      break;
+    default:
+      break;
+  }
+  if (target == nullptr || !target->isEnabled()) target = tabs_->isEnabled() ? static_cast<QWidget*>(tabs_) : this;
+  target->setFocus(Qt::OtherFocusReason);
+}
+
+void CMainForm::EnableConnectionList(bool enable) {
+  connection_list_free_ = enable;
+  Enable(IDC_COMBO_CONNECTION, enable && operation_ == Operation::kNone);
 }
 
 // ---- Factory reset ------------------------------------------------------------------
@@ -343,7 +419,7 @@ void CMainForm::OnFactoryResetButton() {
   }
   // Find the controller first; the question comes when it has answered.
   factory_reset_pending_ = 1;
-  Enable(IDC_COMBO_CONNECTION, false);
+  EnableConnectionList(false);
   proxy.UseSerial();
   StartSearch();
 }
@@ -363,20 +439,12 @@ bool CMainForm::ConfirmFactoryReset() {
   return answer == ui::IDYES && TheOrvaneProc().IsConnected();
 }
 
-// While a restore runs nothing else may write or disconnect.
-void CMainForm::SetBusy(bool busy) {
-  const bool answered = TheOrvaneProc().Info()[protocol::kInfoFirmwareVersion] != 0;
-  tabs_->setEnabled(answered && !busy);
-  for (int id : {IDC_BUTTON_SAVE, IDC_BUTTON_LOAD}) Enable(id, answered && !busy);
-  Enable(IDC_BUTTON_FACTORYRESET, !busy);
-  Enable(IDC_BUTTON_CONNECT, !busy);
-  Enable(IDC_COMBO_LANGUAGE, !busy);
-}
-
 void CMainForm::SendFactoryReset() {
   COrvaneProc& proxy = TheOrvaneProc();
   protocol::SendFactoryReset(&proxy);
   reset_sent_over_serial_ = proxy.SerialLink() != nullptr;
+  // Until the controller has restarted, nothing else may reach it.
+  BeginOperation(Operation::kFactoryReset);
   target_.SetTimer(kFactoryResetTimerId, std::chrono::milliseconds(kFactoryResetRestartMs));
 }
 
@@ -391,7 +459,7 @@ void CMainForm::RestartSearchAfterFactoryReset() {
   if (proxy.NetworkLink() != nullptr) return;
   proxy.UseSerial();
   EnableStep();
-  Enable(IDC_COMBO_CONNECTION, false);
+  EnableConnectionList(false);
   StartSearch();
 }
 
@@ -410,9 +478,10 @@ void CMainForm::OnPortLost(int port) {
 
 void CMainForm::EndLostConnection(const QString& why) {
   target_.KillTimer(kFactoryResetTimerId);
+  EndOperation(Operation::kFactoryReset);
   reset_sent_over_serial_ = false;
   factory_reset_pending_ = 0;
-  Enable(IDC_COMBO_CONNECTION, true);
+  EnableConnectionList(true);
   TheOrvaneProc().Reset();
   EnableStep();
   // Stays until the next connection attempt, so the user sees why the pages went grey.

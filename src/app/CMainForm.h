@@ -45,6 +45,11 @@ class CMainForm : public ui::TemplateDialog {
   CTabPageUPDATE* UpdatePage() const { return update_; }
   platform::WindowHandle Handle() const { return target_.Handle(); }
 
+  // The long operations that hold the form while they run. One at a time: each disables
+  // everything that talks to the controller or replaces the image until it ends.
+  enum class Operation { kNone, kUpload, kRestore, kFactoryReset, kExport };
+  Operation RunningOperation() const { return operation_; }
+
   QString StatusText() const;
   ConfigurationTransfer& Transfer() const { return *transfer_; }
   bool IsFactoryResetPending() const { return factory_reset_pending_ != 0; }
@@ -74,7 +79,12 @@ class CMainForm : public ui::TemplateDialog {
   void SendFactoryReset();
   void RestartSearchAfterFactoryReset();
   bool ConfirmFactoryReset();
-  void SetBusy(bool busy);
+  void BeginOperation(Operation operation);
+  void EndOperation(Operation operation);
+  // Enables the form's controls as the connection and the running operation allow.
+  void ApplyHold();
+  void FocusAfterHold();
+  void EnableConnectionList(bool enable);
   void OnConnection();
   void EnableStep();
   void ConnectPages();
@@ -100,6 +110,9 @@ class CMainForm : public ui::TemplateDialog {
   CTabPageNETWORK* network_ = nullptr;
   CTabPageEXT485* ext485_ = nullptr;
   CTabPageUPDATE* update_ = nullptr;
+  Operation operation_ = Operation::kNone;
+  // The connection list takes a host or SERIAL only while no link is in use.
+  bool connection_list_free_ = true;
   int factory_reset_pending_ = 0;
   // A factory reset went out over the serial link: the controller restarts, so the
   // search starts again when the reset timer fires.

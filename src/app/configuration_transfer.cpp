@@ -111,6 +111,12 @@ void ConfigurationTransfer::Import() {
 void ConfigurationTransfer::OnReply(int code) { restore_.OnReply(code); }
 void ConfigurationTransfer::OnTimeout(int code) { restore_.OnTimeout(code); }
 
+void ConfigurationTransfer::Stop() {
+  if (!restore_.IsRunning()) return;
+  restore_.Stop();
+  hooks_.status(Text("IDS_MSG_RESTORE_STOPPING"));
+}
+
 void ConfigurationTransfer::Cancel() {
   if (!restore_.IsRunning()) return;
   restore_.Cancel();
@@ -120,6 +126,10 @@ void ConfigurationTransfer::Cancel() {
 void ConfigurationTransfer::OnRestored(const config::RestoreReport& report) {
   hooks_.busy(false);
   hooks_.refresh_pages();
+  if (report.stopped) {
+    OnStopped(report);
+    return;
+  }
   const auto total = static_cast<std::int64_t>(report.verified.size() + report.not_verified.size());
   if (report.Success()) {
     hooks_.status(Formatted("IDS_MSG_RESTORE_DONE", {total}));
@@ -132,6 +142,30 @@ void ConfigurationTransfer::OnRestored(const config::RestoreReport& report) {
   const auto failed = static_cast<std::int64_t>(report.not_verified.size());
   hooks_.status(Formatted("IDS_MSG_RESTORE_PARTIAL", {total - failed, total}));
   ShowBox(parent_, Formatted("IDS_MSG_RESTORE_FAILED", {failed, total, list.toStdString()}), ui::MB_OK | ui::MB_ICONWARNING);
+}
+
+namespace {
+
+QString NameList(const std::vector<const config::Setting*>& settings) {
+  QString list;
+  for (const config::Setting* s : settings)
+    list += QStringLiteral("  ") + QString::fromUtf8(s->name.data(), static_cast<qsizetype>(s->name.size())) + '\n';
+  return list.isEmpty() ? QStringLiteral("  -\n") : list;
+}
+
+}  // namespace
+
+// What the read-back after the stop shows is what the controller holds: a setting counts
+// as written only when it came back with the value meant.
+void ConfigurationTransfer::OnStopped(const config::RestoreReport& report) {
+  const auto written = static_cast<std::int64_t>(report.verified.size());
+  const auto total = static_cast<std::int64_t>(report.verified.size() + report.not_verified.size());
+  hooks_.status(Formatted("IDS_MSG_RESTORE_STOPPED_STATUS", {written, total}));
+  QString not_written = NameList(report.not_verified);
+  if (!report.read_back) not_written += '\n' + Text("IDS_MSG_RESTORE_NO_READBACK") + '\n';
+  ShowBox(parent_,
+          Formatted("IDS_MSG_RESTORE_STOPPED", {NameList(report.verified).toStdString(), not_written.toStdString()}),
+          ui::MB_OK | ui::MB_ICONINFORMATION);
 }
 
 void ConfigurationTransfer::ShowError(std::string_view key, const std::string& detail) {

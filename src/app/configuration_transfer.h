@@ -31,6 +31,9 @@ class ConfigurationTransfer {
   void OnTimeout(int code);
 
   bool IsRestoring() const { return restore_.IsRunning(); }
+  // The Stop button: no write after the one in flight; the report then says what was
+  // written and what was not.
+  void Stop();
   // The connection is gone: stop waiting for a restore's answers.
   void Cancel();
 
@@ -39,6 +42,7 @@ class ConfigurationTransfer {
 
  private:
   void OnRestored(const config::RestoreReport& report);
+  void OnStopped(const config::RestoreReport& report);
   void ShowError(std::string_view key, const std::string& detail);
 
   QWidget* parent_;
