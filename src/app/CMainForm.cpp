@@ -83,6 +83,7 @@ CMainForm::CMainForm(std::filesystem::path module_folder, QWidget* parent)
       this, TheOrvaneProc(),
       ConfigurationTransfer::Hooks{[this](const QString& text) { SetStatus(text); },
                                    [this](bool busy) {
+                                     restore_writing_ = busy;
                                      if (busy) BeginOperation(Operation::kRestore);
                                      else EndOperation(Operation::kRestore);
                                    },
@@ -186,6 +187,10 @@ void CMainForm::OnOrvaneRxData(int code) {
       if (proxy.IsConnected()) {
         factory_reset_pending_ = 0;
         Disconnect();
+        EndOperation(Operation::kFactoryReset);
+        // The controller said it is done; that stays until the search for it starts.
+        target_.KillTimer(kStatusTimerId);
+        SetStatus(Text("IDS_MSG_FACTORY_RESET_DONE"));
       }
       break;
     case protocol::kCodeStatus:
@@ -339,14 +344,17 @@ void CMainForm::EnableStep() {
   for (QWidget* child : basic_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
     child->setEnabled(answered);
   ApplyHold();
+  // A connection that ends greys the pages: the focus must not stay lost in them.
+  if (QWidget* focus = focusWidget(); focus == nullptr || !focus->isEnabled()) FocusAfterHold();
   basic_->UpdateFromImage();
   ClearStatus();
 }
 
 // ---- The one long operation ---------------------------------------------------------
 
+// Also called again by the running operation when it moves on (a restore's writes start
+// after its preview), so what it needs shows.
 void CMainForm::BeginOperation(Operation operation) {
-  if (operation_ == operation) return;
   operation_ = operation;
   ApplyHold();
   FocusAfterHold();
@@ -363,7 +371,7 @@ void CMainForm::ApplyHold() {
   const bool answered = TheOrvaneProc().Info()[protocol::kInfoFirmwareVersion] != 0;
   const bool held = operation_ != Operation::kNone;
   const bool uploading = operation_ == Operation::kUpload;
-  const bool restoring = operation_ == Operation::kRestore && transfer_->IsRestoring();
+  const bool restoring = operation_ == Operation::kRestore && restore_writing_;
   Show(IDC_BUTTON_SAVE, answered);
   Show(IDC_BUTTON_LOAD, answered);
   for (int id : {IDC_BUTTON_SAVE, IDC_BUTTON_LOAD}) Enable(id, answered && !held);
@@ -389,7 +397,7 @@ void CMainForm::FocusAfterHold() {
       target = update_->Control(IDC_FIRMWARE_BUTTON_STOP);
       break;
     case Operation::kRestore:
-      if (transfer_->IsRestoring()) target = Control(IDC_BUTTON_STOP);
+      if (restore_writing_) target = Control(IDC_BUTTON_STOP);
       break;
     case Operation::kNone:
       if (tabs_->currentWidget() == update_ && update_->IsEnabled(IDC_FIRMWARE_BUTTON_START))
@@ -400,8 +408,15 @@ void CMainForm::FocusAfterHold() {
     default:
       break;
   }
-  if (target == nullptr || !target->isEnabled()) target = tabs_->isEnabled() ? static_cast<QWidget*>(tabs_) : this;
-  target->setFocus(Qt::OtherFocusReason);
+  if (target == nullptr || !target->isEnabled())
+    target = tabs_->isEnabled() ? static_cast<QWidget*>(tabs_) : Control(IDC_BUTTON_CONNECT);
+  if (target->isEnabled()) {
+    target->setFocus(Qt::OtherFocusReason);
+  } else {
+    // Held without a Stop of its own (an export, a factory reset): Return then has
+    // nothing to press.
+    setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void CMainForm::EnableConnectionList(bool enable) {

@@ -111,6 +111,7 @@ class CMainForm : public ui::TemplateDialog {
   CTabPageEXT485* ext485_ = nullptr;
   CTabPageUPDATE* update_ = nullptr;
   Operation operation_ = Operation::kNone;
+  bool restore_writing_ = false;  // past the preview: the restore's writes are under way
   // The connection list takes a host or SERIAL only while no link is in use.
   bool connection_list_free_ = true;
   int factory_reset_pending_ = 0;

@@ -266,7 +266,6 @@ void CTabPageUPDATE::ShowProgress() {
 void CTabPageUPDATE::Finish() {
   const bool was_uploading = upload_mode_ != 0;
   upload_mode_ = 0;
-  if (was_uploading) emit UploadModeChanged(false);
   LoadAndShow(GetText(IDC_FIRMWARE_EDIT_PATH).left(kMaxPathChars));
   COrvaneProc& proxy = TheOrvaneProc();
   if (proxy.IsConnected() && proxy.SerialLink() == nullptr) {
@@ -276,4 +275,6 @@ void CTabPageUPDATE::Finish() {
     Progress()->SetOverlayText(Text("IDC_PROGRESS_FWPROC3"));
     Progress()->repaint();
   }
+  // Last, so the form finds the page's buttons as they now are.
+  if (was_uploading) emit UploadModeChanged(false);
 }

@@ -201,7 +201,8 @@ TEST_F(MainFormTest, FactoryResetWhileConnectedDisconnectsAndSearchesAgainAfterF
   Click(IDC_BUTTON_FACTORYRESET);
   const auto pressed = Clock::now();
   ASSERT_TRUE(WaitUntil([] { return !Connected(); }, 2s));
-  EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_DISCONNECT"));
+  // Success is told, not just the disconnect it causes.
+  EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_FACTORY_RESET_DONE"));
   EXPECT_EQ(controller_.Memory(), sim::Simulator::FactoryMemory());
 
   // The restarted controller is found again with its factory settings.
