@@ -119,8 +119,22 @@ void CTabPagePROJ::OnMethodChanged() {
   ShowSubPage(pjlink);
 }
 
+// A name longer than its field in UTF-8 is refused by name, as the network page's texts
+// are, and the field shows again what the controller keeps; it is never cut silently.
 void CTabPagePROJ::CommitName() {
-  projector::SendWrites(projector::CommitName(TheOrvaneProc().Image(), GetText(IDC_PROJ_EDIT_NAME).toStdString()));
+  std::uint8_t* image = TheOrvaneProc().Image();
+  const QByteArray utf8 = GetText(IDC_PROJ_EDIT_NAME).toUtf8();
+  if (utf8.size() >= p::kProjectorNameSize) {
+    SetText(IDC_PROJ_EDIT_NAME, QString::fromStdString(platform::ReadTextField(image + p::kProjectorName, p::kProjectorNameSize)));
+    QString label = GetText(IDC_PROJ_STATIC_NAME).trimmed();
+    while (label.endsWith(u':')) label.chop(1);
+    const std::string text = platform::CurrentLanguage().GetFormattedText(
+        "IDS_NETMSG_FIELD_TOO_LONG", {label.trimmed().toStdString(), std::int64_t{p::kProjectorNameSize - 1}});
+    const auto [message, caption] = platform::SplitMessageAndCaption(text);
+    ui::MessageBox(this, QString::fromStdString(message), QString::fromStdString(caption), ui::MB_OK | ui::MB_ICONWARNING);
+    return;
+  }
+  projector::SendWrites(projector::CommitName(image, utf8.toStdString()));
 }
 
 void CTabPagePROJ::ImportFile() {
