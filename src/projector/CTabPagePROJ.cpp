@@ -64,6 +64,7 @@ CTabPagePROJ::CTabPagePROJ(QWidget* parent)
     method->SetItemData(method->AddString(QStringLiteral("RS-232")), kMethodRs232);
   }
   const QRect host = Control(IDC_PROJ_FRAME_SUBPAGE)->geometry();
+  connect(rs232_, &CSubPROJ1::StatusNote, this, &CTabPagePROJ::StatusNote);
   for (QWidget* sub : {static_cast<QWidget*>(rs232_), static_cast<QWidget*>(pjlink_)}) {
     sub->move(host.topLeft());
     sub->hide();

@@ -278,6 +278,21 @@ TEST_F(ProjectorPageTest, EditorWritesEachChangeAndTriesCommandsAfterStoringThem
   ExpectControllerHoldsTheImage();
 }
 
+// A row typed as text stores what the syntax gives; the status line names the rest.
+TEST_F(ProjectorPageTest, CommandTokensTheSyntaxDoesNotKnowAreNamedOnTheStatusLine) {
+  QWidget* power_off = rs232().Control(ProjRsRowBase(2) + kProjRsEdit);
+  QWidget* next = rs232().Control(ProjRsRowBase(3) + kProjRsEdit);
+  TypeAndLeave(power_off, QStringLiteral("PWR OFF\\r 0D"), next);
+  WaitForRequests(1);
+  sim::Bytes unit(20, 0);
+  unit[0] = 1, unit[1] = 0x0D;
+  EXPECT_EQ(Held(p::Rs232RecordOffset(1) + 1, 20), unit);
+  const QString status = form_->StatusText();
+  EXPECT_TRUE(status.contains(QStringLiteral("\"PWR\"")) && status.contains(QStringLiteral("\"OFF\\r\"")))
+      << status.toStdString();
+  EXPECT_TRUE(status.contains(u'2')) << status.toStdString();
+}
+
 TEST_F(ProjectorPageTest, NameIsWrittenOnLeavingOnlyWhenChanged) {
   QWidget* name = page().Control(IDC_PROJ_EDIT_NAME);
   QWidget* other = rs232().Control(ProjRsRowBase(1) + kProjRsEdit);
