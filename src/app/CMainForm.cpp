@@ -1,6 +1,7 @@
 #include "app/CMainForm.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -118,6 +119,16 @@ CMainForm::~CMainForm() { TheOrvaneProc().Reset(); }
 // What the pages tell the form: notes for the status line, and the upload's hold on it.
 void CMainForm::ConnectPages() {
   connect(projector_, &CTabPagePROJ::StatusNote, this, [this](const QString& note) { SetStatus(note); });
+  // A protocol file import or export is a new action: it holds the form while it runs,
+  // and the notes of earlier ones no longer apply.
+  connect(projector_, &CTabPagePROJ::FileOperationChanged, this, [this](bool on) {
+    if (on) {
+      ClearStatus();
+      BeginOperation(Operation::kProtocolFile);
+    } else {
+      EndOperation(Operation::kProtocolFile);
+    }
+  });
   connect(network_, &CTabPageNETWORK::StatusNotice, this, [this](const QString& text) { SetStatus(text); });
   connect(update_, &CTabPageUPDATE::UploadModeChanged, this, [this](bool on) {
     if (on) BeginOperation(Operation::kUpload);
@@ -215,12 +226,14 @@ void CMainForm::OnCommand(int id, ui::Notification code) {
     OnFactoryResetButton();
   } else if (id == IDC_BUTTON_SAVE && code == ui::BN_CLICKED) {
     if (operation_ != Operation::kNone) return;
+    ClearStatus();  // a new action: earlier notes are no longer about the present
     BeginOperation(Operation::kExport);
     transfer_->Export();
     EndOperation(Operation::kExport);
   } else if (id == IDC_BUTTON_LOAD && code == ui::BN_CLICKED) {
     if (operation_ != Operation::kNone) return;
     // Held from the file dialog on: the preview and the writes that follow are one action.
+    ClearStatus();
     BeginOperation(Operation::kRestore);
     transfer_->Import();
     if (!transfer_->IsRestoring()) EndOperation(Operation::kRestore);
@@ -252,21 +265,21 @@ void CMainForm::ConnectOrDisconnect() {
     // Cancels the search. A serial link that is neither searching nor connected is of no
     // use either, so it goes too.
     target_.KillTimer(COrvaneComm::kSearchTimerId);
-    EnableConnectionList(true);
     proxy.Reset();
+    EnableConnectionList(true);
     ClearStatus();
     return;
   }
   if (proxy.NetworkLink() != nullptr) {
-    EnableConnectionList(true);
     proxy.Reset();
+    EnableConnectionList(true);
     ClearStatus();
     return;
   }
   const QString choice = GetText(IDC_COMBO_CONNECTION);
   if (choice.compare(QString::fromLatin1(kSerialEntry), Qt::CaseInsensitive) == 0) {
-    EnableConnectionList(false);
     proxy.UseSerial();
+    EnableConnectionList(false);
     StartSearch();
   } else {
     ConnectToHost(choice);
@@ -274,8 +287,8 @@ void CMainForm::ConnectOrDisconnect() {
 }
 
 void CMainForm::Disconnect() {
-  EnableConnectionList(true);
   TheOrvaneProc().Reset();
+  EnableConnectionList(true);
   EnableStep();
   SetStatus(Text("IDS_MSG_DISCONNECT"));
   target_.SetTimer(kStatusTimerId, std::chrono::milliseconds(kStatusClearMs));
@@ -292,6 +305,7 @@ void CMainForm::ConnectToHost(const QString& host) {
   // A host that can't be used (bad port, name that does not resolve) is told; the link
   // stays until the next press of the button.
   if (!proxy.UseNetwork(host.toStdString())) {
+    ShowConnectButtonText();
     ShowUnusableHost(host);
     return;
   }
@@ -345,7 +359,7 @@ void CMainForm::EnableStep() {
     child->setEnabled(answered);
   ApplyHold();
   // A connection that ends greys the pages: the focus must not stay lost in them.
-  if (QWidget* focus = focusWidget(); focus == nullptr || !focus->isEnabled()) FocusAfterHold();
+  if (QWidget* focus = focusWidget(); focus == nullptr || !focus->isEnabled()) FocusAfterHold(operation_);
   basic_->UpdateFromImage();
   ClearStatus();
 }
@@ -355,22 +369,25 @@ void CMainForm::EnableStep() {
 // Also called again by the running operation when it moves on (a restore's writes start
 // after its preview), so what it needs shows.
 void CMainForm::BeginOperation(Operation operation) {
+  if (operation_ == Operation::kNone) started_from_ = focusWidget();
   operation_ = operation;
   ApplyHold();
-  FocusAfterHold();
+  FocusAfterHold(operation);
 }
 
 void CMainForm::EndOperation(Operation operation) {
   if (operation_ != operation) return;
   operation_ = Operation::kNone;
   ApplyHold();
-  FocusAfterHold();
+  FocusAfterHold(operation);
 }
 
 void CMainForm::ApplyHold() {
   const bool answered = TheOrvaneProc().Info()[protocol::kInfoFirmwareVersion] != 0;
   const bool held = operation_ != Operation::kNone;
   const bool uploading = operation_ == Operation::kUpload;
+  // The projector page runs its own file dialogs and boxes; only the rest is held.
+  const bool own_page = uploading || operation_ == Operation::kProtocolFile;
   const bool restoring = operation_ == Operation::kRestore && restore_writing_;
   Show(IDC_BUTTON_SAVE, answered);
   Show(IDC_BUTTON_LOAD, answered);
@@ -378,10 +395,10 @@ void CMainForm::ApplyHold() {
   for (int id : {IDC_BUTTON_FACTORYRESET, IDC_BUTTON_CONNECT, IDC_COMBO_LANGUAGE}) Enable(id, !held);
   Enable(IDC_COMBO_CONNECTION, connection_list_free_ && !held);
   // The update page stays reachable during its own upload, for its Stop button.
-  tabs_->setEnabled(answered && (!held || uploading));
+  tabs_->setEnabled(answered && (!held || own_page));
   tabs_->tabBar()->setEnabled(!held);
-  for (QWidget* page : std::initializer_list<QWidget*>{basic_, projector_, network_, ext485_})
-    page->setEnabled(!held);
+  for (QWidget* page : std::initializer_list<QWidget*>{basic_, network_, ext485_}) page->setEnabled(!held);
+  projector_->setEnabled(!held || operation_ == Operation::kProtocolFile);
   update_->setEnabled(!held || uploading);
   Show(IDC_BUTTON_STOP, restoring);
   Enable(IDC_BUTTON_STOP, restoring);
@@ -389,8 +406,8 @@ void CMainForm::ApplyHold() {
 
 // Focus never rests on a disabled button, nor on one that Return would start something
 // else with: during an operation it goes to that operation's Stop, afterwards back to
-// the control that started it.
-void CMainForm::FocusAfterHold() {
+// where the user was.
+void CMainForm::FocusAfterHold(Operation changed) {
   QWidget* target = nullptr;
   switch (operation_) {
     case Operation::kUpload:
@@ -400,12 +417,17 @@ void CMainForm::FocusAfterHold() {
       if (restore_writing_) target = Control(IDC_BUTTON_STOP);
       break;
     case Operation::kNone:
-      if (tabs_->currentWidget() == update_ && update_->IsEnabled(IDC_FIRMWARE_BUTTON_START))
+      if (changed == Operation::kUpload && tabs_->currentWidget() == update_ &&
+          update_->IsEnabled(IDC_FIRMWARE_BUTTON_START)) {
         target = update_->Control(IDC_FIRMWARE_BUTTON_START);
-      else if (IsShown(IDC_BUTTON_LOAD) && IsEnabled(IDC_BUTTON_LOAD))
+      } else if (started_from_ && started_from_->isEnabled() && started_from_->isVisible()) {
+        target = started_from_;
+      } else if (IsShown(IDC_BUTTON_LOAD) && IsEnabled(IDC_BUTTON_LOAD)) {
         target = Control(IDC_BUTTON_LOAD);
+      }
       break;
     default:
+      target = focusWidget();  // an operation without Stop: stay where the user is
       break;
   }
   if (target == nullptr || !target->isEnabled())
@@ -419,9 +441,18 @@ void CMainForm::FocusAfterHold() {
   }
 }
 
+// The list is free exactly while no link is in use, and then the button connects;
+// otherwise it ends the link (a connection or a search), and says so.
 void CMainForm::EnableConnectionList(bool enable) {
   connection_list_free_ = enable;
   Enable(IDC_COMBO_CONNECTION, enable && operation_ == Operation::kNone);
+  ShowConnectButtonText();
+}
+
+void CMainForm::ShowConnectButtonText() {
+  const bool linked = TheOrvaneProc().SerialLink() != nullptr || TheOrvaneProc().NetworkLink() != nullptr;
+  const QString text = linked ? Text("IDS_BUTTON_DISCONNECT") : Text("IDC_BUTTON_CONNECT");
+  if (!text.isEmpty()) SetText(IDC_BUTTON_CONNECT, text);
 }
 
 // ---- Factory reset ------------------------------------------------------------------
@@ -434,8 +465,8 @@ void CMainForm::OnFactoryResetButton() {
   }
   // Find the controller first; the question comes when it has answered.
   factory_reset_pending_ = 1;
-  EnableConnectionList(false);
   proxy.UseSerial();
+  EnableConnectionList(false);
   StartSearch();
 }
 
@@ -496,8 +527,8 @@ void CMainForm::EndLostConnection(const QString& why) {
   EndOperation(Operation::kFactoryReset);
   reset_sent_over_serial_ = false;
   factory_reset_pending_ = 0;
-  EnableConnectionList(true);
   TheOrvaneProc().Reset();
+  EnableConnectionList(true);
   EnableStep();
   // Stays until the next connection attempt, so the user sees why the pages went grey.
   SetStatus(why);
@@ -578,6 +609,7 @@ bool CMainForm::ApplyLanguage(const QString& name) {
   applied_language_ = name;
   platform::RememberLanguage(registry::DefaultStorePath(), language);
   pages::ApplyTemplateTexts(*this);
+  ShowConnectButtonText();
   for (int tab = 0; tab < tabs_->count(); ++tab) tabs_->setTabText(tab, Text(kTabKeys[tab]));
   basic_->ApplyLanguage();
   network_->ApplyLanguage();

@@ -4,6 +4,7 @@
 // language list. It chooses the transport, receives every message of the links and the
 // proxy, fills the pages when a controller's configuration has been read, and enables
 // them only while a controller has answered.
+#include <QPointer>
 #include <QString>
 #include <filesystem>
 #include <system_error>
@@ -47,7 +48,7 @@ class CMainForm : public ui::TemplateDialog {
 
   // The long operations that hold the form while they run. One at a time: each disables
   // everything that talks to the controller or replaces the image until it ends.
-  enum class Operation { kNone, kUpload, kRestore, kFactoryReset, kExport };
+  enum class Operation { kNone, kUpload, kRestore, kFactoryReset, kExport, kProtocolFile };
   Operation RunningOperation() const { return operation_; }
 
   QString StatusText() const;
@@ -83,8 +84,9 @@ class CMainForm : public ui::TemplateDialog {
   void EndOperation(Operation operation);
   // Enables the form's controls as the connection and the running operation allow.
   void ApplyHold();
-  void FocusAfterHold();
+  void FocusAfterHold(Operation changed);
   void EnableConnectionList(bool enable);
+  void ShowConnectButtonText();
   void OnConnection();
   void EnableStep();
   void ConnectPages();
@@ -111,7 +113,8 @@ class CMainForm : public ui::TemplateDialog {
   CTabPageEXT485* ext485_ = nullptr;
   CTabPageUPDATE* update_ = nullptr;
   Operation operation_ = Operation::kNone;
-  bool restore_writing_ = false;  // past the preview: the restore's writes are under way
+  bool restore_writing_ = false;
+  QPointer<QWidget> started_from_;  // had the focus when the running operation began  // past the preview: the restore's writes are under way
   // The connection list takes a host or SERIAL only while no link is in use.
   bool connection_list_free_ = true;
   int factory_reset_pending_ = 0;

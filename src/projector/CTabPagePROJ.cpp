@@ -176,8 +176,12 @@ void CTabPagePROJ::OnCommand(int id, ui::Notification code) {
   } else if (id == IDC_PROJ_EDIT_NAME && code == ui::EN_KILLFOCUS) {
     CommitName();
   } else if (id == IDC_PROJ_BUTTON_FILEIMPORT && code == ui::BN_CLICKED) {
+    emit FileOperationChanged(true);
     ImportFile();
+    emit FileOperationChanged(false);
   } else if (id == IDC_PROJ_BUTTON_FILEEXPORT && code == ui::BN_CLICKED) {
+    emit FileOperationChanged(true);
     ExportFile();
+    emit FileOperationChanged(false);
   }
 }

@@ -175,6 +175,24 @@ TEST_F(MainFormTest, SerialConnectionFillsThePagesAndDisconnectMessageLastsTwoSe
   EXPECT_LT(shown, 3000ms);
 }
 
+// The English button says what a press will do.
+TEST_F(MainFormTest, ConnectButtonSaysConnectOrDisconnect) {
+  CMainForm& form = MakeForm();
+  ASSERT_TRUE(form.ApplyLanguage(QStringLiteral("English")));
+  EXPECT_EQ(form.GetText(IDC_BUTTON_CONNECT), QStringLiteral("Connect"));
+  ConnectSerial();
+  EXPECT_EQ(form.GetText(IDC_BUTTON_CONNECT), QStringLiteral("Disconnect"));
+  ASSERT_TRUE(form.ApplyLanguage(QStringLiteral("Korean")));
+  EXPECT_EQ(form.GetText(IDC_BUTTON_CONNECT), FileText("Korean", "IDS_BUTTON_DISCONNECT"));
+  ASSERT_TRUE(form.ApplyLanguage(QStringLiteral("English")));
+  Click(IDC_BUTTON_CONNECT);
+  EXPECT_FALSE(Connected());
+  EXPECT_EQ(form.GetText(IDC_BUTTON_CONNECT), QStringLiteral("Connect"));
+  // A search is ended by the same button.
+  Click(IDC_BUTTON_CONNECT);
+  EXPECT_EQ(form.GetText(IDC_BUTTON_CONNECT), QStringLiteral("Disconnect"));
+}
+
 TEST_F(MainFormTest, PressingTheButtonDuringASearchCancelsIt) {
   CMainForm& form = MakeForm();
   qputenv("ORVANE_SERIAL_PORTS", "");  // no port: the search keeps cycling

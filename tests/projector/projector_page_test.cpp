@@ -232,6 +232,11 @@ TEST_F(ProjectorPageTest, ExportWritesWhatTheEditorShowsAndNotesDefaultedLineSet
   Click(page(), IDC_PROJ_BUTTON_FILEEXPORT);
   EXPECT_EQ(form_->StatusText(),
             QString::fromStdString(platform::CurrentLanguage().GetText("IDS_PROJMSG_EXPORT_DEFAULT_SERIAL")));
+
+  // The note is about that export: the next import, even a cancelled one, clears it.
+  ui::SetFileDialogHandler([](const ui::FileDialogRequest&) { return QString(); });
+  Click(page(), IDC_PROJ_BUTTON_FILEIMPORT);
+  EXPECT_TRUE(form_->StatusText().isEmpty()) << form_->StatusText().toStdString();
 }
 
 TEST_F(ProjectorPageTest, EditorWritesEachChangeAndTriesCommandsAfterStoringThem) {
