@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "app/CConfigPreviewDlg.h"
+#include "app/setting_labels.h"
 #include "config/configuration_file.h"
 #include "config/setting_values.h"
 #include "pages/page_language.h"
@@ -136,8 +137,7 @@ void ConfigurationTransfer::OnRestored(const config::RestoreReport& report) {
     return;
   }
   QString list;
-  for (const config::Setting* s : report.not_verified)
-    list += QStringLiteral("  ") + QString::fromUtf8(s->name.data(), static_cast<qsizetype>(s->name.size())) + '\n';
+  for (const config::Setting* s : report.not_verified) list += QStringLiteral("  ") + app::SettingLabel(*s) + '\n';
   if (!report.read_back) list += '\n' + Text("IDS_MSG_RESTORE_NO_READBACK") + '\n';
   const auto failed = static_cast<std::int64_t>(report.not_verified.size());
   hooks_.status(Formatted("IDS_MSG_RESTORE_PARTIAL", {total - failed, total}));
@@ -148,8 +148,7 @@ namespace {
 
 QString NameList(const std::vector<const config::Setting*>& settings) {
   QString list;
-  for (const config::Setting* s : settings)
-    list += QStringLiteral("  ") + QString::fromUtf8(s->name.data(), static_cast<qsizetype>(s->name.size())) + '\n';
+  for (const config::Setting* s : settings) list += QStringLiteral("  ") + app::SettingLabel(*s) + '\n';
   return list.isEmpty() ? QStringLiteral("  -\n") : list;
 }
 

@@ -279,8 +279,8 @@ TEST_F(LongOperationTest, StoppedRestoreSaysWhatWasWrittenAndWhatWasNot) {
   const QStringList parts = boxes_[0].text.split(QStringLiteral("Not written:"));
   ASSERT_EQ(parts.size(), 2) << boxes_[0].text.toStdString();
   // The first write carries basic.beep; the stop comes before the last one, web.path.
-  EXPECT_TRUE(parts[0].contains("basic.beep")) << boxes_[0].text.toStdString();
-  EXPECT_TRUE(parts[1].contains("web.path")) << boxes_[0].text.toStdString();
+  EXPECT_TRUE(parts[0].contains("Key beep")) << boxes_[0].text.toStdString();
+  EXPECT_TRUE(parts[1].contains("Monitoring path")) << boxes_[0].text.toStdString();
   EXPECT_LT(controller_.GetStats().Count(sim::Request::kBlockWrite), 5);
   // What the window shows is what the controller holds.
   const sim::Bytes held = controller_.Memory();
