@@ -184,6 +184,8 @@ platform::LResult CMainForm::OnMessage(platform::MessageId message, platform::WP
 void CMainForm::OnFormTimer(unsigned id) {
   if (id == kStatusTimerId) {
     ClearStatus();
+  } else if (id == kFactoryResetFindTimerId) {
+    OnFactoryResetNotFound();
   } else if (id == kFactoryResetTimerId) {
     target_.KillTimer(kFactoryResetTimerId);
     EndOperation(Operation::kFactoryReset);
@@ -250,6 +252,7 @@ void CMainForm::OnCommand(int id, ui::Notification code) {
 void CMainForm::OnConnectButton() {
   // What the user does now replaces a search still due after a factory reset.
   target_.KillTimer(kFactoryResetTimerId);
+  target_.KillTimer(kFactoryResetFindTimerId);
   reset_sent_over_serial_ = false;
   ConnectOrDisconnect();
 }
@@ -294,10 +297,10 @@ void CMainForm::Disconnect() {
   target_.SetTimer(kStatusTimerId, std::chrono::milliseconds(kStatusClearMs));
 }
 
-void CMainForm::ConnectToHost(const QString& host) {
+bool CMainForm::ConnectToHost(const QString& host) {
   if (host.isEmpty()) {
     ShowUnusableHost(host);
-    return;
+    return false;
   }
   if (ui::ComboBox* list = Combo(IDC_COMBO_CONNECTION); list && list->FindStringExact(-1, host) == ui::CB_ERR)
     list->AddString(host);
@@ -307,11 +310,12 @@ void CMainForm::ConnectToHost(const QString& host) {
   if (!proxy.UseNetwork(host.toStdString())) {
     ShowConnectButtonText();
     ShowUnusableHost(host);
-    return;
+    return false;
   }
   EnableConnectionList(false);
   SetStatus(Text("IDS_MSG_TCPSEARCH"));
   proxy.NetworkLink()->SendConnectionRequest();
+  return true;
 }
 
 // The search cycles through the ports until one answers or the user presses the button.
@@ -334,6 +338,7 @@ void CMainForm::OnConnection() {
   projector_->UpdateFromImage();
   basic_->UpdateFromImage();
   EnableStep();
+  target_.KillTimer(kFactoryResetFindTimerId);
   // Asked once the window shows what the reset would replace.
   if (factory_reset_pending_) {
     factory_reset_pending_ = 0;
@@ -463,11 +468,33 @@ void CMainForm::OnFactoryResetButton() {
     if (ConfirmFactoryReset()) SendFactoryReset();
     return;
   }
-  // Find the controller first; the question comes when it has answered.
+  // Find the controller first, over the connection chosen in the list; the question
+  // comes when it has answered, and the search has a deadline.
+  const QString choice = GetText(IDC_COMBO_CONNECTION);
   factory_reset_pending_ = 1;
-  proxy.UseSerial();
-  EnableConnectionList(false);
-  StartSearch();
+  target_.SetTimer(kFactoryResetFindTimerId, factory_reset_find_deadline_);
+  if (choice.compare(QString::fromLatin1(kSerialEntry), Qt::CaseInsensitive) == 0) {
+    proxy.UseSerial();
+    EnableConnectionList(false);
+    StartSearch();
+  } else if (!ConnectToHost(choice)) {
+    // The host can't be used: what was wrong with it stays on the status line.
+    factory_reset_pending_ = 0;
+    target_.KillTimer(kFactoryResetFindTimerId);
+  }
+}
+
+// Nothing answered the search for the controller to reset: it ends, and says so.
+void CMainForm::OnFactoryResetNotFound() {
+  target_.KillTimer(kFactoryResetFindTimerId);
+  COrvaneProc& proxy = TheOrvaneProc();
+  if (!factory_reset_pending_ || proxy.IsConnected()) return;
+  factory_reset_pending_ = 0;
+  target_.KillTimer(COrvaneComm::kSearchTimerId);
+  proxy.Reset();
+  EnableConnectionList(true);
+  EnableStep();
+  SetStatus(Text("IDS_MSG_FACTORY_RESET_NOT_FOUND"));
 }
 
 // One click used to erase the controller: now its configuration is saved first and the

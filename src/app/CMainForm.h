@@ -6,6 +6,7 @@
 // them only while a controller has answered.
 #include <QPointer>
 #include <QString>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 #include <memory>
@@ -29,7 +30,10 @@ class CMainForm : public ui::TemplateDialog {
 
   static constexpr unsigned kStatusTimerId = 1012;        // clears the disconnect message
   static constexpr unsigned kFactoryResetTimerId = 1033;  // looks for the restarted controller
+  static constexpr unsigned kFactoryResetFindTimerId = 1034;  // gives up finding the controller
   static constexpr int kStatusClearMs = 2000;
+  // How long a factory reset while idle looks for the controller before it gives up.
+  static constexpr std::chrono::milliseconds kFactoryResetFindDeadline{15000};
   static constexpr int kFactoryResetRestartMs = 4000;
   static constexpr char kSerialEntry[] = "SERIAL";
   static constexpr char kProgramVersion[] = "2.0.0.0";
@@ -54,6 +58,8 @@ class CMainForm : public ui::TemplateDialog {
   QString StatusText() const;
   ConfigurationTransfer& Transfer() const { return *transfer_; }
   bool IsFactoryResetPending() const { return factory_reset_pending_ != 0; }
+  // Tests shorten the search of a factory reset while idle with this.
+  void SetFactoryResetFindDeadline(std::chrono::milliseconds deadline) { factory_reset_find_deadline_ = deadline; }
   // Makes `name` the current language, remembers it and sets every localised text.
   // A language whose file can't be read changes nothing but the status line, which says
   // why; false then.
@@ -74,11 +80,12 @@ class CMainForm : public ui::TemplateDialog {
   void OnConnectButton();
   void ConnectOrDisconnect();
   void Disconnect();
-  void ConnectToHost(const QString& host);
+  bool ConnectToHost(const QString& host);  // false when the host can't be used
   void StartSearch();
   void OnFactoryResetButton();
   void SendFactoryReset();
   void RestartSearchAfterFactoryReset();
+  void OnFactoryResetNotFound();
   bool ConfirmFactoryReset();
   void BeginOperation(Operation operation);
   void EndOperation(Operation operation);
@@ -118,6 +125,7 @@ class CMainForm : public ui::TemplateDialog {
   // The connection list takes a host or SERIAL only while no link is in use.
   bool connection_list_free_ = true;
   int factory_reset_pending_ = 0;
+  std::chrono::milliseconds factory_reset_find_deadline_ = kFactoryResetFindDeadline;
   // A factory reset went out over the serial link: the controller restarts, so the
   // search starts again when the reset timer fires.
   bool reset_sent_over_serial_ = false;
