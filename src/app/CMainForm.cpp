@@ -60,6 +60,7 @@ CMainForm::CMainForm(std::filesystem::path module_folder, QWidget* parent)
   if (QWidget* frame = Control(IDC_STATUS_FRAME)) {
     if (auto* status = ControlAs<QLabel>(IDC_STATUS_TEXT)) {
       status->setGeometry(frame->geometry().adjusted(4, 1, -4, -1));
+      status_geometry_ = status->geometry();
       status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
   }
@@ -346,9 +347,7 @@ void CMainForm::OnConnection() {
     SetStatus(backup.status);
     const int answer =
         !backup.go_on ? ui::IDNO
-                      : ui::MessageBox(this, QString::fromStdString(platform::CurrentLanguage().GetMessagePart("IDC_MSG_FACTORYRESET")),
-                                       QString::fromStdString(platform::CurrentLanguage().GetCaptionPart("IDC_MSG_FACTORYRESET")),
-                                       ui::MB_YESNO | ui::MB_ICONQUESTION);
+                      : ui::MessageBoxWithCaptionLine(this, Text("IDC_MSG_FACTORYRESET"), ui::MB_YESNO | ui::MB_ICONQUESTION);
     if (answer == ui::IDYES && proxy.IsConnected()) SendFactoryReset();
   }
   emit Connected();
@@ -407,6 +406,12 @@ void CMainForm::ApplyHold() {
   update_->setEnabled(!held || uploading);
   Show(IDC_BUTTON_STOP, restoring);
   Enable(IDC_BUTTON_STOP, restoring);
+  // The Stop button sits at the end of the status frame: the text makes room for it.
+  if (QWidget* status = Control(IDC_STATUS_TEXT); status && status_geometry_.isValid()) {
+    QRect room = status_geometry_;
+    if (restoring) room.setRight(Control(IDC_BUTTON_STOP)->geometry().left() - 4);
+    status->setGeometry(room);
+  }
 }
 
 // Focus never rests on a disabled button, nor on one that Return would start something
@@ -506,9 +511,7 @@ bool CMainForm::ConfirmFactoryReset() {
   if (backup.path.isEmpty()) return true;  // the user chose to go on without a backup
   const QString text = QString::fromStdString(
       platform::CurrentLanguage().GetFormattedText("IDS_MSG_FACTORYRESET_BACKUP", {backup.path.toStdString()}));
-  const qsizetype cut = text.lastIndexOf('\n');
-  const int answer = ui::MessageBox(this, cut < 0 ? text : text.left(cut), cut < 0 ? QString() : text.mid(cut + 1),
-                                    ui::MB_YESNO | ui::MB_ICONQUESTION);
+  const int answer = ui::MessageBoxWithCaptionLine(this, text, ui::MB_YESNO | ui::MB_ICONQUESTION);
   return answer == ui::IDYES && TheOrvaneProc().IsConnected();
 }
 

@@ -5,6 +5,7 @@
 // proxy, fills the pages when a controller's configuration has been read, and enables
 // them only while a controller has answered.
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <chrono>
 #include <filesystem>
@@ -121,7 +122,8 @@ class CMainForm : public ui::TemplateDialog {
   CTabPageUPDATE* update_ = nullptr;
   Operation operation_ = Operation::kNone;
   bool restore_writing_ = false;
-  QPointer<QWidget> started_from_;  // had the focus when the running operation began  // past the preview: the restore's writes are under way
+  QPointer<QWidget> started_from_;
+  QRect status_geometry_;  // the status line's place while no Stop button shares it  // had the focus when the running operation began  // past the preview: the restore's writes are under way
   // The connection list takes a host or SERIAL only while no link is in use.
   bool connection_list_free_ = true;
   int factory_reset_pending_ = 0;

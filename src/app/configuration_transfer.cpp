@@ -22,11 +22,6 @@ QString Formatted(std::string_view key, std::initializer_list<platform::FormatAr
   return QString::fromStdString(platform::CurrentLanguage().GetFormattedText(key, args));
 }
 
-// Language texts end with the caption on their last line.
-void ShowBox(QWidget* parent, const QString& text, unsigned type) {
-  const qsizetype cut = text.lastIndexOf('\n');
-  ui::MessageBox(parent, cut < 0 ? text : text.left(cut), cut < 0 ? QString() : text.mid(cut + 1), type);
-}
 
 }  // namespace
 
@@ -141,7 +136,7 @@ void ConfigurationTransfer::OnRestored(const config::RestoreReport& report) {
   if (!report.read_back) list += '\n' + Text("IDS_MSG_RESTORE_NO_READBACK") + '\n';
   const auto failed = static_cast<std::int64_t>(report.not_verified.size());
   hooks_.status(Formatted("IDS_MSG_RESTORE_PARTIAL", {total - failed, total}));
-  ShowBox(parent_, Formatted("IDS_MSG_RESTORE_FAILED", {failed, total, list.toStdString()}), ui::MB_OK | ui::MB_ICONWARNING);
+  ui::MessageBoxWithCaptionLine(parent_, Formatted("IDS_MSG_RESTORE_FAILED", {failed, total, list.toStdString()}), ui::MB_OK | ui::MB_ICONWARNING);
 }
 
 namespace {
@@ -162,11 +157,11 @@ void ConfigurationTransfer::OnStopped(const config::RestoreReport& report) {
   hooks_.status(Formatted("IDS_MSG_RESTORE_STOPPED_STATUS", {written, total}));
   QString not_written = NameList(report.not_verified);
   if (!report.read_back) not_written += '\n' + Text("IDS_MSG_RESTORE_NO_READBACK") + '\n';
-  ShowBox(parent_,
+  ui::MessageBoxWithCaptionLine(parent_,
           Formatted("IDS_MSG_RESTORE_STOPPED", {NameList(report.verified).toStdString(), not_written.toStdString()}),
           ui::MB_OK | ui::MB_ICONINFORMATION);
 }
 
 void ConfigurationTransfer::ShowError(std::string_view key, const std::string& detail) {
-  ShowBox(parent_, Formatted(key, {detail}), ui::MB_OK | ui::MB_ICONERROR);
+  ui::MessageBoxWithCaptionLine(parent_, Formatted(key, {detail}), ui::MB_OK | ui::MB_ICONERROR);
 }

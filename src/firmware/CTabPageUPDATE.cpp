@@ -31,11 +31,8 @@ QWidget* MakeProgress(const ui::ControlTemplate& control, QWidget* parent) {
 
 QString Text(std::string_view key) { return pages::LanguageText(key); }
 
-// A language message: the part after the last line break is the caption.
 int ShowMessage(QWidget* parent, std::string_view key, unsigned icon) {
-  const auto& texts = platform::CurrentLanguage();
-  return ui::MessageBox(parent, QString::fromStdString(texts.GetMessagePart(key)),
-                        QString::fromStdString(texts.GetCaptionPart(key)), ui::MB_OK | icon);
+  return ui::MessageBoxWithCaptionLine(parent, Text(key), ui::MB_OK | icon);
 }
 
 QString RememberedFolder() {

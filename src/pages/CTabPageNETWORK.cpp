@@ -47,14 +47,6 @@ QString Dotted(const pages::Ipv4Bytes& a) {
   return QStringLiteral("%1.%2.%3.%4").arg(a[0]).arg(a[1]).arg(a[2]).arg(a[3]);
 }
 
-QString Message(std::string_view key) {
-  return QString::fromStdString(platform::CurrentLanguage().GetMessagePart(key));
-}
-
-QString Caption(std::string_view key) {
-  return QString::fromStdString(platform::CurrentLanguage().GetCaptionPart(key));
-}
-
 // Each apply button writes its whole block.
 constexpr std::size_t kEthernetBlockSize = 29;    // 0x30-0x4C
 constexpr std::size_t kMonitoringBlockSize = 191;  // 0x200-0x2BE
@@ -263,10 +255,9 @@ bool CTabPageNETWORK::ConfirmReachable(const std::uint8_t* mac, bool fixed_addre
   std::string list;
   for (config::NetworkProblem problem : problems)
     list += platform::CurrentLanguage().GetText(config::ProblemKey(problem)) + "\n";
-  const auto [message, caption] = platform::SplitMessageAndCaption(
-      platform::CurrentLanguage().GetFormattedText("IDS_NETMSG_UNREACHABLE_IP", {list}));
-  return ui::MessageBox(this, QString::fromStdString(message), QString::fromStdString(caption),
-                        ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
+  const QString text =
+      QString::fromStdString(platform::CurrentLanguage().GetFormattedText("IDS_NETMSG_UNREACHABLE_IP", {list}));
+  return ui::MessageBoxWithCaptionLine(this, text, ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
 }
 
 void CTabPageNETWORK::ApplyNetwork() {
@@ -333,9 +324,7 @@ void CTabPageNETWORK::RefuseField(const char* key, int label, int limit) {
   while (name.endsWith(u':')) name.chop(1);
   const std::string text =
       platform::CurrentLanguage().GetFormattedText(key, {name.trimmed().toStdString(), std::int64_t{limit}});
-  const auto [message, caption] = platform::SplitMessageAndCaption(text);
-  ui::MessageBox(this, QString::fromStdString(message), QString::fromStdString(caption),
-                 ui::MB_OK | ui::MB_ICONWARNING);
+  ui::MessageBoxWithCaptionLine(this, QString::fromStdString(text), ui::MB_OK | ui::MB_ICONWARNING);
 }
 
 void CTabPageNETWORK::ApplyWeb() {

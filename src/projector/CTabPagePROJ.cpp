@@ -131,8 +131,7 @@ void CTabPagePROJ::CommitName() {
     while (label.endsWith(u':')) label.chop(1);
     const std::string text = platform::CurrentLanguage().GetFormattedText(
         "IDS_NETMSG_FIELD_TOO_LONG", {label.trimmed().toStdString(), std::int64_t{p::kProjectorNameSize - 1}});
-    const auto [message, caption] = platform::SplitMessageAndCaption(text);
-    ui::MessageBox(this, QString::fromStdString(message), QString::fromStdString(caption), ui::MB_OK | ui::MB_ICONWARNING);
+    ui::MessageBoxWithCaptionLine(this, QString::fromStdString(text), ui::MB_OK | ui::MB_ICONWARNING);
     return;
   }
   projector::SendWrites(projector::CommitName(image, utf8.toStdString()));
