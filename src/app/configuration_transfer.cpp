@@ -1,7 +1,6 @@
 #include "app/configuration_transfer.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QRegularExpression>
 
 #include "app/CConfigPreviewDlg.h"
@@ -11,6 +10,8 @@
 #include "pages/page_language.h"
 #include "platform/language_texts.h"
 #include "proxy/COrvaneProc.h"
+#include "registry/registry_store.h"
+#include "registry/remembered_folder.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
 
@@ -22,6 +23,18 @@ QString Formatted(std::string_view key, std::initializer_list<platform::FormatAr
   return QString::fromStdString(platform::CurrentLanguage().GetFormattedText(key, args));
 }
 
+
+// Under the utility's key in the settings store: the folder the last configuration file
+// was saved to or read from, kept from one run to the next.
+constexpr std::string_view kFolderValue = "ConfigurationFolder";
+
+QString RememberedFolder() {
+  return QString::fromStdString(registry::ReadRememberedFolder(registry::DefaultStorePath(), kFolderValue));
+}
+
+void RememberFolder(const QString& path) {
+  registry::RememberFolderOf(registry::DefaultStorePath(), kFolderValue, QFile::encodeName(path).toStdString());
+}
 
 }  // namespace
 
@@ -45,11 +58,11 @@ void ConfigurationTransfer::Export() {
   ui::FileDialogOptions options;
   options.filter = Text("IDS_FILTER_CONFIGFILE");
   options.default_extension = QStringLiteral(".json");
-  options.initial_folder = folder_.isEmpty() ? QDir::homePath() : folder_;
+  options.initial_folder = RememberedFolder();
   options.initial_name = DefaultFileName(*configuration.image, QDate::currentDate());
   const QString path = ui::GetSaveFileName(parent_, options);
   if (path.isEmpty()) return;
-  folder_ = QFileInfo(path).absolutePath();
+  RememberFolder(path);
   const config::FileResult written = config::WriteConfigurationFile(path, configuration);
   if (!written.ok()) {
     ShowError("IDS_MSG_CONFIG_SAVE_ERROR", written.message);
@@ -63,10 +76,10 @@ void ConfigurationTransfer::Import() {
   ui::FileDialogOptions options;
   options.filter = Text("IDS_FILTER_CONFIGFILE");
   options.default_extension = QStringLiteral(".json");
-  options.initial_folder = folder_.isEmpty() ? QDir::homePath() : folder_;
+  options.initial_folder = RememberedFolder();
   const QString path = ui::GetOpenFileName(parent_, options);
   if (path.isEmpty()) return;
-  folder_ = QFileInfo(path).absolutePath();
+  RememberFolder(path);
 
   config::Configuration file;
   const config::FileResult read = config::ReadConfigurationFile(path, &file);

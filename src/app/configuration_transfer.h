@@ -49,5 +49,4 @@ class ConfigurationTransfer {
   COrvaneProc& proxy_;
   Hooks hooks_;
   config::ConfigurationRestore restore_;
-  QString folder_;  // the folder last used in this session
 };

@@ -1,7 +1,6 @@
 #include "firmware/CTabPageUPDATE.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 #include "pages/CProgTextCtrl.h"
 #include "pages/page_language.h"
@@ -9,7 +8,8 @@
 #include "platform/language_texts.h"
 #include "proxy/COrvaneProc.h"
 #include "protocol/settings_image.h"
-#include "registry/registry_func.h"
+#include "registry/registry_store.h"
+#include "registry/remembered_folder.h"
 #include "res/dialog_ids.h"
 #include "res/ids_update_page.h"
 #include "serial/COrvaneComm.h"
@@ -33,24 +33,6 @@ QString Text(std::string_view key) { return pages::LanguageText(key); }
 
 int ShowMessage(QWidget* parent, std::string_view key, unsigned icon) {
   return ui::MessageBoxWithCaptionLine(parent, Text(key), ui::MB_OK | icon);
-}
-
-QString RememberedFolder() {
-  CRegistryFunc registry(1);
-  std::string folder;
-  if (registry.Open(platform::kLanguageRegistryKey)) registry.ReadString(CTabPageUPDATE::kFolderValue, folder);
-  registry.Close();
-  const QString path = QString::fromStdString(folder);
-  return !path.isEmpty() && QFileInfo(path).isDir() ? path : QDir::homePath();
-}
-
-void RememberFolder(const QString& folder) {
-  CRegistryFunc registry(0);
-  if (registry.Create(platform::kLanguageRegistryKey)) {
-    registry.WriteString(CTabPageUPDATE::kFolderValue, folder.toStdString());
-    registry.Flush();
-  }
-  registry.Close();
 }
 
 }  // namespace
@@ -147,10 +129,10 @@ void CTabPageUPDATE::OnBrowse() {
   // "desc|*.bin|\n.bin": the filter before the line break, the default extension after it.
   options.filter = QString::fromStdString(texts.GetMessagePart("IDS_FILTER_FWFILE"));
   options.default_extension = QString::fromStdString(texts.GetCaptionPart("IDS_FILTER_FWFILE"));
-  options.initial_folder = RememberedFolder();
+  options.initial_folder = QString::fromStdString(registry::ReadRememberedFolder(registry::DefaultStorePath(), kFolderValue));
   const QString path = ui::GetOpenFileName(this, options);
   if (path.isEmpty()) return;
-  RememberFolder(QFileInfo(path).absolutePath());
+  registry::RememberFolderOf(registry::DefaultStorePath(), kFolderValue, QFile::encodeName(path).toStdString());
   LoadAndShow(path);
   // A file of the trailer alone is valid with size 0, so the loaded state decides.
   if (!file_.IsLoaded()) ShowMessage(this, "IDS_FWMSG_FILE_ERROR", ui::MB_ICONERROR);

@@ -152,6 +152,29 @@ TEST_F(ConfigurationWindowTest, ExportThenImportRestoresTheControllerAndThePages
   EXPECT_TRUE(form_->IsEnabled(IDC_BUTTON_CONNECT));
 }
 
+// The file dialogs start where the last configuration file was, in this run and the next.
+TEST_F(ConfigurationWindowTest, FileDialogsStartInTheFolderLastUsed) {
+  Connect();
+  QDir().mkpath(home_.filePath("rooms"));
+  const QString path = home_.filePath("rooms/101.json");
+  std::vector<QString> folders;
+  ui::SetFileDialogHandler([&](const ui::FileDialogRequest& r) {
+    folders.push_back(r.initial_folder);
+    return folders.size() == 1 ? path : QString();
+  });
+  Click(IDC_BUTTON_SAVE);
+  ASSERT_TRUE(QFile::exists(path));
+  Click(IDC_BUTTON_LOAD);
+  form_.reset();
+  TheOrvaneProc().Reset();
+  form_ = std::make_unique<CMainForm>(kModuleDir);
+  Connect();
+  Click(IDC_BUTTON_LOAD);
+  ASSERT_EQ(folders.size(), 3u);
+  EXPECT_EQ(folders[1], home_.filePath("rooms"));
+  EXPECT_EQ(folders[2], home_.filePath("rooms"));
+}
+
 TEST_F(ConfigurationWindowTest, LostWriteIsReportedNotCalledRestored) {
   Connect();
   config::Image file = ImageOf(controller_.Memory());
