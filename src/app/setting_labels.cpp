@@ -48,6 +48,9 @@ QString SettingValueWords(const config::Setting& setting, const std::string& val
     case config::Kind::kChoice:
       words = Text(QStringLiteral("IDS_VALUE_") + raw.toUpper());
       if (words.isEmpty() && setting.name == "rs232.baud") words = Formatted(QStringLiteral("IDS_VALUE_BAUD"), {value});
+      // A command row's interval is in seconds.
+      if (words.isEmpty() && setting.name.ends_with(".interval"))
+        words = Formatted(QStringLiteral("IDS_VALUE_SECONDS"), {value});
       break;
     case config::Kind::kNumber:
       if (setting.unit == "s") words = Formatted(QStringLiteral("IDS_VALUE_SECONDS"), {value});

@@ -276,8 +276,8 @@ TEST(ConfigPreview, ValuesAreShownInWordsOfTheLanguage) {
        {"Projector line: baud rate", "9600 bps", "not set"}},
       {"projector.control", "RS232", "PJLINK", {"프로젝터 제어 방식", "RS-232", "PJLink"},
        {"Projector control method", "RS-232", "PJLink"}},
-      {"rs232.power_off.interval", "0.5", "2.0", {"전원 끄기 명령: 전송 간격", "0.5", "2.0"},
-       {"Power off command: interval", "0.5", "2.0"}},
+      {"rs232.power_off.interval", "0.5", "2.0", {"전원 끄기 명령: 전송 간격", "0.5 초", "2.0 초"},
+       {"Power off command: interval", "0.5 s", "2.0 s"}},
   };
   config::Image controller{};
   config::Image file{};
