@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/setting_labels.h"
 #include "pages/page_language.h"
 #include "platform/language_texts.h"
 
@@ -62,12 +63,13 @@ CConfigPreviewDlg::CConfigPreviewDlg(const config::Comparison& comparison, const
   int row = 0;
   for (const config::Difference& d : comparison.differ) {
     rows_.push_back(d.setting);
-    auto* name = new QTableWidgetItem(FromView(d.setting->name));
+    auto* name = new QTableWidgetItem(app::SettingLabel(*d.setting));
+    name->setToolTip(FromView(d.setting->name));  // the name the file and `orvane` use
     name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     name->setCheckState(CheckedByDefault(*d.setting, notes.other_controller) ? Qt::Checked : Qt::Unchecked);
     table_->setItem(row, kColumnSetting, name);
-    table_->setItem(row, kColumnController, new QTableWidgetItem(QString::fromStdString(d.controller_value)));
-    table_->setItem(row, kColumnFile, new QTableWidgetItem(QString::fromStdString(d.file_value)));
+    table_->setItem(row, kColumnController, new QTableWidgetItem(app::SettingValueWords(*d.setting, d.controller_value)));
+    table_->setItem(row, kColumnFile, new QTableWidgetItem(app::SettingValueWords(*d.setting, d.file_value)));
     for (int column = kColumnController; column <= kColumnFile; ++column)
       table_->item(row, column)->setFlags(Qt::ItemIsEnabled);
     ++row;

@@ -1,6 +1,7 @@
 #include "app/CMainForm.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #include "registry/registry_store.h"
 #include "res/dialog_ids.h"
 #include "res/ids_main_form.h"
+#include "res/ids_update_page.h"
 #include "serial/COrvaneComm.h"
 #include "serial/port_discovery.h"
 #include "ui/app_fonts.h"
@@ -58,6 +60,7 @@ CMainForm::CMainForm(std::filesystem::path module_folder, QWidget* parent)
   if (QWidget* frame = Control(IDC_STATUS_FRAME)) {
     if (auto* status = ControlAs<QLabel>(IDC_STATUS_TEXT)) {
       status->setGeometry(frame->geometry().adjusted(4, 1, -4, -1));
+      status_geometry_ = status->geometry();
       status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
   }
@@ -81,7 +84,11 @@ CMainForm::CMainForm(std::filesystem::path module_folder, QWidget* parent)
   transfer_ = std::make_unique<ConfigurationTransfer>(
       this, TheOrvaneProc(),
       ConfigurationTransfer::Hooks{[this](const QString& text) { SetStatus(text); },
-                                   [this](bool busy) { SetBusy(busy); },
+                                   [this](bool busy) {
+                                     restore_writing_ = busy;
+                                     if (busy) BeginOperation(Operation::kRestore);
+                                     else EndOperation(Operation::kRestore);
+                                   },
                                    [this] {
                                      network_->FillOnConnection();
                                      projector_->UpdateFromImage();
@@ -113,11 +120,20 @@ CMainForm::~CMainForm() { TheOrvaneProc().Reset(); }
 // What the pages tell the form: notes for the status line, and the upload's hold on it.
 void CMainForm::ConnectPages() {
   connect(projector_, &CTabPagePROJ::StatusNote, this, [this](const QString& note) { SetStatus(note); });
+  // A protocol file import or export is a new action: it holds the form while it runs,
+  // and the notes of earlier ones no longer apply.
+  connect(projector_, &CTabPagePROJ::FileOperationChanged, this, [this](bool on) {
+    if (on) {
+      ClearStatus();
+      BeginOperation(Operation::kProtocolFile);
+    } else {
+      EndOperation(Operation::kProtocolFile);
+    }
+  });
   connect(network_, &CTabPageNETWORK::StatusNotice, this, [this](const QString& text) { SetStatus(text); });
-  // While the update page uploads, the form's own controls are out of the user's reach.
   connect(update_, &CTabPageUPDATE::UploadModeChanged, this, [this](bool on) {
-    for (int id : {IDC_BUTTON_CONNECT, IDC_BUTTON_FACTORYRESET, IDC_COMBO_LANGUAGE}) Enable(id, !on);
-    tabs_->tabBar()->setEnabled(!on);
+    if (on) BeginOperation(Operation::kUpload);
+    else EndOperation(Operation::kUpload);
     // During an upload every received byte is the boot loader's: each goes to the update
     // page on its own and in order, however many arrived together.
     if (!on) {
@@ -166,8 +182,11 @@ platform::LResult CMainForm::OnMessage(platform::MessageId message, platform::WP
 void CMainForm::OnFormTimer(unsigned id) {
   if (id == kStatusTimerId) {
     ClearStatus();
+  } else if (id == kFactoryResetFindTimerId) {
+    OnFactoryResetNotFound();
   } else if (id == kFactoryResetTimerId) {
     target_.KillTimer(kFactoryResetTimerId);
+    EndOperation(Operation::kFactoryReset);
     RestartSearchAfterFactoryReset();
   }
 }
@@ -179,6 +198,10 @@ void CMainForm::OnOrvaneRxData(int code) {
       if (proxy.IsConnected()) {
         factory_reset_pending_ = 0;
         Disconnect();
+        EndOperation(Operation::kFactoryReset);
+        // The controller said it is done; that stays until the search for it starts.
+        target_.KillTimer(kStatusTimerId);
+        SetStatus(Text("IDS_MSG_FACTORY_RESET_DONE"));
       }
       break;
     case protocol::kCodeStatus:
@@ -195,14 +218,27 @@ void CMainForm::OnOrvaneRxData(int code) {
 }
 
 void CMainForm::OnCommand(int id, ui::Notification code) {
+  // Return reaches here without the widget: a held form takes nothing but Stop.
+  if (operation_ != Operation::kNone && id != IDC_BUTTON_STOP) return;
   if (id == IDC_BUTTON_CONNECT && code == ui::BN_CLICKED) {
     OnConnectButton();
   } else if (id == IDC_BUTTON_FACTORYRESET && code == ui::BN_CLICKED) {
     OnFactoryResetButton();
   } else if (id == IDC_BUTTON_SAVE && code == ui::BN_CLICKED) {
+    if (operation_ != Operation::kNone) return;
+    ClearStatus();  // a new action: earlier notes are no longer about the present
+    BeginOperation(Operation::kExport);
     transfer_->Export();
+    EndOperation(Operation::kExport);
   } else if (id == IDC_BUTTON_LOAD && code == ui::BN_CLICKED) {
+    if (operation_ != Operation::kNone) return;
+    // Held from the file dialog on: the preview and the writes that follow are one action.
+    ClearStatus();
+    BeginOperation(Operation::kRestore);
     transfer_->Import();
+    if (!transfer_->IsRestoring()) EndOperation(Operation::kRestore);
+  } else if (id == IDC_BUTTON_STOP && code == ui::BN_CLICKED) {
+    if (operation_ == Operation::kRestore) transfer_->Stop();
   } else if (id == IDC_COMBO_LANGUAGE && code == ui::CBN_SELCHANGE) {
     if (ui::ComboBox* list = Combo(IDC_COMBO_LANGUAGE); list && list->GetCurSel() != ui::CB_ERR)
       ApplyLanguage(list->GetLBText(list->GetCurSel()));
@@ -214,6 +250,7 @@ void CMainForm::OnCommand(int id, ui::Notification code) {
 void CMainForm::OnConnectButton() {
   // What the user does now replaces a search still due after a factory reset.
   target_.KillTimer(kFactoryResetTimerId);
+  target_.KillTimer(kFactoryResetFindTimerId);
   reset_sent_over_serial_ = false;
   ConnectOrDisconnect();
 }
@@ -228,21 +265,21 @@ void CMainForm::ConnectOrDisconnect() {
   if (proxy.SerialLink() != nullptr) {
     // Cancels the search. A serial link that is neither searching nor connected is of no
     // use either, so it goes too.
-    Enable(IDC_COMBO_CONNECTION, true);
     proxy.Reset();
+    EnableConnectionList(true);
     ClearStatus();
     return;
   }
   if (proxy.NetworkLink() != nullptr) {
-    Enable(IDC_COMBO_CONNECTION, true);
     proxy.Reset();
+    EnableConnectionList(true);
     ClearStatus();
     return;
   }
   const QString choice = GetText(IDC_COMBO_CONNECTION);
   if (choice.compare(QString::fromLatin1(kSerialEntry), Qt::CaseInsensitive) == 0) {
-    Enable(IDC_COMBO_CONNECTION, false);
     proxy.UseSerial();
+    EnableConnectionList(false);
     StartSearch();
   } else {
     ConnectToHost(choice);
@@ -250,17 +287,17 @@ void CMainForm::ConnectOrDisconnect() {
 }
 
 void CMainForm::Disconnect() {
-  Enable(IDC_COMBO_CONNECTION, true);
   TheOrvaneProc().Reset();
+  EnableConnectionList(true);
   EnableStep();
   SetStatus(Text("IDS_MSG_DISCONNECT"));
   target_.SetTimer(kStatusTimerId, std::chrono::milliseconds(kStatusClearMs));
 }
 
-void CMainForm::ConnectToHost(const QString& host) {
+bool CMainForm::ConnectToHost(const QString& host) {
   if (host.isEmpty()) {
     ShowUnusableHost(host);
-    return;
+    return false;
   }
   if (ui::ComboBox* list = Combo(IDC_COMBO_CONNECTION); list && list->FindStringExact(-1, host) == ui::CB_ERR)
     list->AddString(host);
@@ -268,12 +305,14 @@ void CMainForm::ConnectToHost(const QString& host) {
   // A host that can't be used (bad port, name that does not resolve) is told; the link
   // stays until the next press of the button.
   if (!proxy.UseNetwork(host.toStdString())) {
+    ShowConnectButtonText();
     ShowUnusableHost(host);
-    return;
+    return false;
   }
-  Enable(IDC_COMBO_CONNECTION, false);
+  EnableConnectionList(false);
   SetStatus(Text("IDS_MSG_TCPSEARCH"));
   proxy.NetworkLink()->SendConnectionRequest();
+  return true;
 }
 
 // The search cycles through the ports until one answers or the user presses the button.
@@ -296,6 +335,7 @@ void CMainForm::OnConnection() {
   projector_->UpdateFromImage();
   basic_->UpdateFromImage();
   EnableStep();
+  target_.KillTimer(kFactoryResetFindTimerId);
   // Asked once the window shows what the reset would replace.
   if (factory_reset_pending_) {
     factory_reset_pending_ = 0;
@@ -303,9 +343,7 @@ void CMainForm::OnConnection() {
     SetStatus(backup.status);
     const int answer =
         !backup.go_on ? ui::IDNO
-                      : ui::MessageBox(this, QString::fromStdString(platform::CurrentLanguage().GetMessagePart("IDC_MSG_FACTORYRESET")),
-                                       QString::fromStdString(platform::CurrentLanguage().GetCaptionPart("IDC_MSG_FACTORYRESET")),
-                                       ui::MB_YESNO | ui::MB_ICONQUESTION);
+                      : ui::MessageBoxWithCaptionLine(this, Text("IDC_MSG_FACTORYRESET"), ui::MB_YESNO | ui::MB_ICONQUESTION);
     if (answer == ui::IDYES && proxy.IsConnected()) SendFactoryReset();
   }
   emit Connected();
@@ -315,18 +353,112 @@ void CMainForm::OnConnection() {
 // from an image reply, and a reset clears it again.
 void CMainForm::EnableStep() {
   const bool answered = TheOrvaneProc().Info()[protocol::kInfoFirmwareVersion] != 0;
-  tabs_->setEnabled(answered);
   if (!answered) transfer_->Cancel();
-  Show(IDC_BUTTON_SAVE, answered);
-  Show(IDC_BUTTON_LOAD, answered);
-  Enable(IDC_BUTTON_SAVE, answered);
-  Enable(IDC_BUTTON_LOAD, answered);
-  Enable(IDC_BUTTON_FACTORYRESET, true);
   tabs_->setTabVisible(kTabExt485, false);
   for (QWidget* child : basic_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
     child->setEnabled(answered);
+  ApplyHold();
+  // A connection that ends greys the pages: the focus must not stay lost in them.
+  if (QWidget* focus = focusWidget(); focus == nullptr || !focus->isEnabled()) FocusAfterHold(operation_);
   basic_->UpdateFromImage();
   ClearStatus();
+}
+
+// ---- The one long operation ---------------------------------------------------------
+
+// Also called again by the running operation when it moves on (a restore's writes start
+// after its preview), so what it needs shows.
+void CMainForm::BeginOperation(Operation operation) {
+  if (operation_ == Operation::kNone) started_from_ = focusWidget();
+  operation_ = operation;
+  ApplyHold();
+  FocusAfterHold(operation);
+}
+
+void CMainForm::EndOperation(Operation operation) {
+  if (operation_ != operation) return;
+  operation_ = Operation::kNone;
+  ApplyHold();
+  FocusAfterHold(operation);
+}
+
+void CMainForm::ApplyHold() {
+  const bool answered = TheOrvaneProc().Info()[protocol::kInfoFirmwareVersion] != 0;
+  const bool held = operation_ != Operation::kNone;
+  const bool uploading = operation_ == Operation::kUpload;
+  // The projector page runs its own file dialogs and boxes; only the rest is held.
+  const bool own_page = uploading || operation_ == Operation::kProtocolFile;
+  const bool restoring = operation_ == Operation::kRestore && restore_writing_;
+  Show(IDC_BUTTON_SAVE, answered);
+  Show(IDC_BUTTON_LOAD, answered);
+  for (int id : {IDC_BUTTON_SAVE, IDC_BUTTON_LOAD}) Enable(id, answered && !held);
+  for (int id : {IDC_BUTTON_FACTORYRESET, IDC_BUTTON_CONNECT, IDC_COMBO_LANGUAGE}) Enable(id, !held);
+  Enable(IDC_COMBO_CONNECTION, connection_list_free_ && !held);
+  // The update page stays reachable during its own upload, for its Stop button.
+  tabs_->setEnabled(answered && (!held || own_page));
+  tabs_->tabBar()->setEnabled(!held);
+  for (QWidget* page : std::initializer_list<QWidget*>{basic_, network_, ext485_}) page->setEnabled(!held);
+  projector_->setEnabled(!held || operation_ == Operation::kProtocolFile);
+  update_->setEnabled(!held || uploading);
+  Show(IDC_BUTTON_STOP, restoring);
+  Enable(IDC_BUTTON_STOP, restoring);
+  // The Stop button sits at the end of the status frame: the text makes room for it.
+  if (QWidget* status = Control(IDC_STATUS_TEXT); status && status_geometry_.isValid()) {
+    QRect room = status_geometry_;
+    if (restoring) room.setRight(Control(IDC_BUTTON_STOP)->geometry().left() - 4);
+    status->setGeometry(room);
+  }
+}
+
+// Focus never rests on a disabled button, nor on one that Return would start something
+// else with: during an operation it goes to that operation's Stop, afterwards back to
+// where the user was.
+void CMainForm::FocusAfterHold(Operation changed) {
+  QWidget* target = nullptr;
+  switch (operation_) {
+    case Operation::kUpload:
+      target = update_->Control(IDC_FIRMWARE_BUTTON_STOP);
+      break;
+    case Operation::kRestore:
+      if (restore_writing_) target = Control(IDC_BUTTON_STOP);
+      break;
+    case Operation::kNone:
+      if (changed == Operation::kUpload && tabs_->currentWidget() == update_ &&
+          update_->IsEnabled(IDC_FIRMWARE_BUTTON_START)) {
+        target = update_->Control(IDC_FIRMWARE_BUTTON_START);
+      } else if (started_from_ && started_from_->isEnabled() && started_from_->isVisible()) {
+        target = started_from_;
+      } else if (IsShown(IDC_BUTTON_LOAD) && IsEnabled(IDC_BUTTON_LOAD)) {
+        target = Control(IDC_BUTTON_LOAD);
+      }
+      break;
+    default:
+      target = focusWidget();  // an operation without Stop: stay where the user is
+      break;
+  }
+  if (target == nullptr || !target->isEnabled())
+    target = tabs_->isEnabled() ? static_cast<QWidget*>(tabs_) : Control(IDC_BUTTON_CONNECT);
+  if (target->isEnabled()) {
+    target->setFocus(Qt::OtherFocusReason);
+  } else {
+    // Held without a Stop of its own (an export, a factory reset): Return then has
+    // nothing to press.
+    setFocus(Qt::OtherFocusReason);
+  }
+}
+
+// The list is free exactly while no link is in use, and then the button connects;
+// otherwise it ends the link (a connection or a search), and says so.
+void CMainForm::EnableConnectionList(bool enable) {
+  connection_list_free_ = enable;
+  Enable(IDC_COMBO_CONNECTION, enable && operation_ == Operation::kNone);
+  ShowConnectButtonText();
+}
+
+void CMainForm::ShowConnectButtonText() {
+  const bool linked = TheOrvaneProc().SerialLink() != nullptr || TheOrvaneProc().NetworkLink() != nullptr;
+  const QString text = linked ? Text("IDS_BUTTON_DISCONNECT") : Text("IDC_BUTTON_CONNECT");
+  if (!text.isEmpty()) SetText(IDC_BUTTON_CONNECT, text);
 }
 
 // ---- Factory reset ------------------------------------------------------------------
@@ -337,11 +469,32 @@ void CMainForm::OnFactoryResetButton() {
     if (ConfirmFactoryReset()) SendFactoryReset();
     return;
   }
-  // Find the controller first; the question comes when it has answered.
+  // Find the controller first, over the connection chosen in the list; the question
+  // comes when it has answered, and the search has a deadline.
+  const QString choice = GetText(IDC_COMBO_CONNECTION);
   factory_reset_pending_ = 1;
-  Enable(IDC_COMBO_CONNECTION, false);
-  proxy.UseSerial();
-  StartSearch();
+  target_.SetTimer(kFactoryResetFindTimerId, factory_reset_find_deadline_);
+  if (choice.compare(QString::fromLatin1(kSerialEntry), Qt::CaseInsensitive) == 0) {
+    proxy.UseSerial();
+    EnableConnectionList(false);
+    StartSearch();
+  } else if (!ConnectToHost(choice)) {
+    // The host can't be used: what was wrong with it stays on the status line.
+    factory_reset_pending_ = 0;
+    target_.KillTimer(kFactoryResetFindTimerId);
+  }
+}
+
+// Nothing answered the search for the controller to reset: it ends, and says so.
+void CMainForm::OnFactoryResetNotFound() {
+  target_.KillTimer(kFactoryResetFindTimerId);
+  COrvaneProc& proxy = TheOrvaneProc();
+  if (!factory_reset_pending_ || proxy.IsConnected()) return;
+  factory_reset_pending_ = 0;
+  proxy.Reset();
+  EnableConnectionList(true);
+  EnableStep();
+  SetStatus(Text("IDS_MSG_FACTORY_RESET_NOT_FOUND"));
 }
 
 // One click used to erase the controller: now its configuration is saved first and the
@@ -353,26 +506,16 @@ bool CMainForm::ConfirmFactoryReset() {
   if (backup.path.isEmpty()) return true;  // the user chose to go on without a backup
   const QString text = QString::fromStdString(
       platform::CurrentLanguage().GetFormattedText("IDS_MSG_FACTORYRESET_BACKUP", {backup.path.toStdString()}));
-  const qsizetype cut = text.lastIndexOf('\n');
-  const int answer = ui::MessageBox(this, cut < 0 ? text : text.left(cut), cut < 0 ? QString() : text.mid(cut + 1),
-                                    ui::MB_YESNO | ui::MB_ICONQUESTION);
+  const int answer = ui::MessageBoxWithCaptionLine(this, text, ui::MB_YESNO | ui::MB_ICONQUESTION);
   return answer == ui::IDYES && TheOrvaneProc().IsConnected();
-}
-
-// While a restore runs nothing else may write or disconnect.
-void CMainForm::SetBusy(bool busy) {
-  const bool answered = TheOrvaneProc().Info()[protocol::kInfoFirmwareVersion] != 0;
-  tabs_->setEnabled(answered && !busy);
-  for (int id : {IDC_BUTTON_SAVE, IDC_BUTTON_LOAD}) Enable(id, answered && !busy);
-  Enable(IDC_BUTTON_FACTORYRESET, !busy);
-  Enable(IDC_BUTTON_CONNECT, !busy);
-  Enable(IDC_COMBO_LANGUAGE, !busy);
 }
 
 void CMainForm::SendFactoryReset() {
   COrvaneProc& proxy = TheOrvaneProc();
   protocol::SendFactoryReset(&proxy);
   reset_sent_over_serial_ = proxy.SerialLink() != nullptr;
+  // Until the controller has restarted, nothing else may reach it.
+  BeginOperation(Operation::kFactoryReset);
   target_.SetTimer(kFactoryResetTimerId, std::chrono::milliseconds(kFactoryResetRestartMs));
 }
 
@@ -387,7 +530,7 @@ void CMainForm::RestartSearchAfterFactoryReset() {
   if (proxy.NetworkLink() != nullptr) return;
   proxy.UseSerial();
   EnableStep();
-  Enable(IDC_COMBO_CONNECTION, false);
+  EnableConnectionList(false);
   StartSearch();
 }
 
@@ -406,10 +549,11 @@ void CMainForm::OnPortLost(int port) {
 
 void CMainForm::EndLostConnection(const QString& why) {
   target_.KillTimer(kFactoryResetTimerId);
+  EndOperation(Operation::kFactoryReset);
   reset_sent_over_serial_ = false;
   factory_reset_pending_ = 0;
-  Enable(IDC_COMBO_CONNECTION, true);
   TheOrvaneProc().Reset();
+  EnableConnectionList(true);
   EnableStep();
   // Stays until the next connection attempt, so the user sees why the pages went grey.
   SetStatus(why);
@@ -492,6 +636,7 @@ bool CMainForm::ApplyLanguage(const QString& name) {
   applied_language_ = name;
   platform::RememberLanguage(registry::DefaultStorePath(), language);
   pages::ApplyTemplateTexts(*this);
+  ShowConnectButtonText();
   for (int tab = 0; tab < tabs_->count(); ++tab) tabs_->setTabText(tab, Text(kTabKeys[tab]));
   basic_->ApplyLanguage();
   network_->ApplyLanguage();

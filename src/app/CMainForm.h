@@ -4,7 +4,10 @@
 // language list. It chooses the transport, receives every message of the links and the
 // proxy, fills the pages when a controller's configuration has been read, and enables
 // them only while a controller has answered.
+#include <QPointer>
+#include <QRect>
 #include <QString>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 #include <memory>
@@ -28,7 +31,10 @@ class CMainForm : public ui::TemplateDialog {
 
   static constexpr unsigned kStatusTimerId = 1012;        // clears the disconnect message
   static constexpr unsigned kFactoryResetTimerId = 1033;  // looks for the restarted controller
+  static constexpr unsigned kFactoryResetFindTimerId = 1034;  // gives up finding the controller
   static constexpr int kStatusClearMs = 2000;
+  // How long a factory reset while idle looks for the controller before it gives up.
+  static constexpr std::chrono::milliseconds kFactoryResetFindDeadline{15000};
   static constexpr int kFactoryResetRestartMs = 4000;
   static constexpr char kSerialEntry[] = "SERIAL";
   static constexpr char kProgramVersion[] = "2.0.0.0";
@@ -45,9 +51,16 @@ class CMainForm : public ui::TemplateDialog {
   CTabPageUPDATE* UpdatePage() const { return update_; }
   platform::WindowHandle Handle() const { return target_.Handle(); }
 
+  // The long operations that hold the form while they run. One at a time: each disables
+  // everything that talks to the controller or replaces the image until it ends.
+  enum class Operation { kNone, kUpload, kRestore, kFactoryReset, kExport, kProtocolFile };
+  Operation RunningOperation() const { return operation_; }
+
   QString StatusText() const;
   ConfigurationTransfer& Transfer() const { return *transfer_; }
   bool IsFactoryResetPending() const { return factory_reset_pending_ != 0; }
+  // Tests shorten the search of a factory reset while idle with this.
+  void SetFactoryResetFindDeadline(std::chrono::milliseconds deadline) { factory_reset_find_deadline_ = deadline; }
   // Makes `name` the current language, remembers it and sets every localised text.
   // A language whose file can't be read changes nothing but the status line, which says
   // why; false then.
@@ -68,13 +81,20 @@ class CMainForm : public ui::TemplateDialog {
   void OnConnectButton();
   void ConnectOrDisconnect();
   void Disconnect();
-  void ConnectToHost(const QString& host);
+  bool ConnectToHost(const QString& host);  // false when the host can't be used
   void StartSearch();
   void OnFactoryResetButton();
   void SendFactoryReset();
   void RestartSearchAfterFactoryReset();
+  void OnFactoryResetNotFound();
   bool ConfirmFactoryReset();
-  void SetBusy(bool busy);
+  void BeginOperation(Operation operation);
+  void EndOperation(Operation operation);
+  // Enables the form's controls as the connection and the running operation allow.
+  void ApplyHold();
+  void FocusAfterHold(Operation changed);
+  void EnableConnectionList(bool enable);
+  void ShowConnectButtonText();
   void OnConnection();
   void EnableStep();
   void ConnectPages();
@@ -100,7 +120,14 @@ class CMainForm : public ui::TemplateDialog {
   CTabPageNETWORK* network_ = nullptr;
   CTabPageEXT485* ext485_ = nullptr;
   CTabPageUPDATE* update_ = nullptr;
+  Operation operation_ = Operation::kNone;
+  bool restore_writing_ = false;
+  QPointer<QWidget> started_from_;
+  QRect status_geometry_;  // the status line's place while no Stop button shares it  // had the focus when the running operation began  // past the preview: the restore's writes are under way
+  // The connection list takes a host or SERIAL only while no link is in use.
+  bool connection_list_free_ = true;
   int factory_reset_pending_ = 0;
+  std::chrono::milliseconds factory_reset_find_deadline_ = kFactoryResetFindDeadline;
   // A factory reset went out over the serial link: the controller restarts, so the
   // search starts again when the reset timer fires.
   bool reset_sent_over_serial_ = false;

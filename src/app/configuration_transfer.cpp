@@ -1,16 +1,18 @@
 #include "app/configuration_transfer.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QRegularExpression>
 
 #include "app/CConfigPreviewDlg.h"
+#include "app/setting_labels.h"
 #include "config/configuration_file.h"
 #include "config/setting_values.h"
 #include "pages/page_language.h"
 #include "platform/language_texts.h"
 #include "protocol/reply_match.h"
 #include "proxy/COrvaneProc.h"
+#include "registry/registry_store.h"
+#include "registry/remembered_folder.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
 
@@ -22,10 +24,17 @@ QString Formatted(std::string_view key, std::initializer_list<platform::FormatAr
   return QString::fromStdString(platform::CurrentLanguage().GetFormattedText(key, args));
 }
 
-// Language texts end with the caption on their last line.
-void ShowBox(QWidget* parent, const QString& text, unsigned type) {
-  const qsizetype cut = text.lastIndexOf('\n');
-  ui::MessageBox(parent, cut < 0 ? text : text.left(cut), cut < 0 ? QString() : text.mid(cut + 1), type);
+
+// Under the utility's key in the settings store: the folder the last configuration file
+// was saved to or read from, kept from one run to the next.
+constexpr std::string_view kFolderValue = "ConfigurationFolder";
+
+QString RememberedFolder() {
+  return QString::fromStdString(registry::ReadRememberedFolder(registry::DefaultStorePath(), kFolderValue));
+}
+
+void RememberFolder(const QString& path) {
+  registry::RememberFolderOf(registry::DefaultStorePath(), kFolderValue, QFile::encodeName(path).toStdString());
 }
 
 }  // namespace
@@ -50,11 +59,11 @@ void ConfigurationTransfer::Export() {
   ui::FileDialogOptions options;
   options.filter = Text("IDS_FILTER_CONFIGFILE");
   options.default_extension = QStringLiteral(".json");
-  options.initial_folder = folder_.isEmpty() ? QDir::homePath() : folder_;
+  options.initial_folder = RememberedFolder();
   options.initial_name = DefaultFileName(*configuration.image, QDate::currentDate());
   const QString path = ui::GetSaveFileName(parent_, options);
   if (path.isEmpty()) return;
-  folder_ = QFileInfo(path).absolutePath();
+  RememberFolder(path);
   const config::FileResult written = config::WriteConfigurationFile(path, configuration);
   if (!written.ok()) {
     ShowError("IDS_MSG_CONFIG_SAVE_ERROR", written.message);
@@ -68,10 +77,10 @@ void ConfigurationTransfer::Import() {
   ui::FileDialogOptions options;
   options.filter = Text("IDS_FILTER_CONFIGFILE");
   options.default_extension = QStringLiteral(".json");
-  options.initial_folder = folder_.isEmpty() ? QDir::homePath() : folder_;
+  options.initial_folder = RememberedFolder();
   const QString path = ui::GetOpenFileName(parent_, options);
   if (path.isEmpty()) return;
-  folder_ = QFileInfo(path).absolutePath();
+  RememberFolder(path);
 
   config::Configuration file;
   const config::FileResult read = config::ReadConfigurationFile(path, &file);
@@ -115,6 +124,12 @@ void ConfigurationTransfer::Import() {
 void ConfigurationTransfer::OnReply(int code) { restore_.OnReply(code); }
 void ConfigurationTransfer::OnTimeout(int code) { restore_.OnTimeout(code); }
 
+void ConfigurationTransfer::Stop() {
+  if (!restore_.IsRunning()) return;
+  restore_.Stop();
+  hooks_.status(Text("IDS_MSG_RESTORE_STOPPING"));
+}
+
 void ConfigurationTransfer::Cancel() {
   if (!restore_.IsRunning()) return;
   restore_.Cancel();
@@ -124,20 +139,46 @@ void ConfigurationTransfer::Cancel() {
 void ConfigurationTransfer::OnRestored(const config::RestoreReport& report) {
   hooks_.busy(false);
   hooks_.refresh_pages();
+  if (report.stopped) {
+    OnStopped(report);
+    return;
+  }
   const auto total = static_cast<std::int64_t>(report.verified.size() + report.not_verified.size());
   if (report.Success()) {
     hooks_.status(Formatted("IDS_MSG_RESTORE_DONE", {total}));
     return;
   }
   QString list;
-  for (const config::Setting* s : report.not_verified)
-    list += QStringLiteral("  ") + QString::fromUtf8(s->name.data(), static_cast<qsizetype>(s->name.size())) + '\n';
+  for (const config::Setting* s : report.not_verified) list += QStringLiteral("  ") + app::SettingLabel(*s) + '\n';
   if (!report.read_back) list += '\n' + Text("IDS_MSG_RESTORE_NO_READBACK") + '\n';
   const auto failed = static_cast<std::int64_t>(report.not_verified.size());
   hooks_.status(Formatted("IDS_MSG_RESTORE_PARTIAL", {total - failed, total}));
-  ShowBox(parent_, Formatted("IDS_MSG_RESTORE_FAILED", {failed, total, list.toStdString()}), ui::MB_OK | ui::MB_ICONWARNING);
+  ui::MessageBoxWithCaptionLine(parent_, Formatted("IDS_MSG_RESTORE_FAILED", {failed, total, list.toStdString()}), ui::MB_OK | ui::MB_ICONWARNING);
+}
+
+namespace {
+
+QString NameList(const std::vector<const config::Setting*>& settings) {
+  QString list;
+  for (const config::Setting* s : settings) list += QStringLiteral("  ") + app::SettingLabel(*s) + '\n';
+  return list.isEmpty() ? QStringLiteral("  -\n") : list;
+}
+
+}  // namespace
+
+// What the read-back after the stop shows is what the controller holds: a setting counts
+// as written only when it came back with the value meant.
+void ConfigurationTransfer::OnStopped(const config::RestoreReport& report) {
+  const auto written = static_cast<std::int64_t>(report.verified.size());
+  const auto total = static_cast<std::int64_t>(report.verified.size() + report.not_verified.size());
+  hooks_.status(Formatted("IDS_MSG_RESTORE_STOPPED_STATUS", {written, total}));
+  QString not_written = NameList(report.not_verified);
+  if (!report.read_back) not_written += '\n' + Text("IDS_MSG_RESTORE_NO_READBACK") + '\n';
+  ui::MessageBoxWithCaptionLine(parent_,
+          Formatted("IDS_MSG_RESTORE_STOPPED", {NameList(report.verified).toStdString(), not_written.toStdString()}),
+          ui::MB_OK | ui::MB_ICONINFORMATION);
 }
 
 void ConfigurationTransfer::ShowError(std::string_view key, const std::string& detail) {
-  ShowBox(parent_, Formatted(key, {detail}), ui::MB_OK | ui::MB_ICONERROR);
+  ui::MessageBoxWithCaptionLine(parent_, Formatted(key, {detail}), ui::MB_OK | ui::MB_ICONERROR);
 }

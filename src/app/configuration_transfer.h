@@ -31,6 +31,9 @@ class ConfigurationTransfer {
   void OnTimeout(int code);
 
   bool IsRestoring() const { return restore_.IsRunning(); }
+  // The Stop button: no write after the one in flight; the report then says what was
+  // written and what was not.
+  void Stop();
   // The connection is gone: stop waiting for a restore's answers.
   void Cancel();
 
@@ -39,11 +42,11 @@ class ConfigurationTransfer {
 
  private:
   void OnRestored(const config::RestoreReport& report);
+  void OnStopped(const config::RestoreReport& report);
   void ShowError(std::string_view key, const std::string& detail);
 
   QWidget* parent_;
   COrvaneProc& proxy_;
   Hooks hooks_;
   config::ConfigurationRestore restore_;
-  QString folder_;  // the folder last used in this session
 };

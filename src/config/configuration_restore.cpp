@@ -34,6 +34,7 @@ bool ConfigurationRestore::Start(const Image& file, std::vector<const Setting*> 
   // As a page does: the image takes the new values at once; the read-back corrects it.
   std::memcpy(memory_.image, target_.data(), target_.size());
   next_ = 0;
+  stop_requested_ = false;
   phase_ = Phase::kWriting;
   SendNext();
   return true;
@@ -41,6 +42,12 @@ bool ConfigurationRestore::Start(const Image& file, std::vector<const Setting*> 
 
 
 void ConfigurationRestore::SendNext() {
+  if (stop_requested_) {
+    report_.stopped = true;
+    report_.skipped.assign(report_.writes.begin() + static_cast<std::ptrdiff_t>(next_), report_.writes.end());
+    ReadBack();
+    return;
+  }
   while (next_ < report_.writes.size()) {
     const BlockWrite& w = report_.writes[next_];
     const auto count = static_cast<std::size_t>(w.count);
@@ -82,6 +89,11 @@ void ConfigurationRestore::OnReply(int code) {
 
 void ConfigurationRestore::OnTimeout(int code) {
   if (phase_ == Phase::kWriting && code == protocol::kCodeBlockWrite) WriteDone(false);
+}
+
+void ConfigurationRestore::Stop() {
+  if (phase_ != Phase::kWriting) return;
+  stop_requested_ = true;
 }
 
 void ConfigurationRestore::Cancel() {

@@ -24,6 +24,8 @@ struct RestoreReport {
   std::vector<BlockWrite> writes;          // as planned, in the order sent
   std::vector<BlockWrite> unacknowledged;  // no acknowledgement within the write's wait
   std::vector<BlockWrite> not_sent;        // the link would not take them (no link)
+  std::vector<BlockWrite> skipped;         // left out because the user stopped the restore
+  bool stopped = false;                    // Stop() ended the writes early
   bool read_back = false;                  // a fresh image arrived after the writes
   std::vector<const Setting*> verified;      // read back with the value meant
   std::vector<const Setting*> not_verified;  // read back otherwise, or not read back at all
@@ -56,6 +58,9 @@ class ConfigurationRestore {
   void OnTimeout(int code);
   // Stops waiting; `finished` is not called.
   void Cancel();
+  // The user's stop: the write in flight is still awaited, no further write goes out, and
+  // the configuration is read back so the report tells what the controller now holds.
+  void Stop();
   bool IsRunning() const { return phase_ != Phase::kIdle; }
 
   void SetSlack(std::chrono::milliseconds slack) { slack_ = slack; }
@@ -76,6 +81,7 @@ class ConfigurationRestore {
   Image target_{};
   std::vector<const Setting*> chosen_;
   std::size_t next_ = 0;
+  bool stop_requested_ = false;
   RestoreReport report_;
   Finished finished_;
   Progress progress_;

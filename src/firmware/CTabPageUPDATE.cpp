@@ -1,7 +1,6 @@
 #include "firmware/CTabPageUPDATE.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 #include "pages/CProgTextCtrl.h"
 #include "pages/page_language.h"
@@ -9,7 +8,8 @@
 #include "platform/language_texts.h"
 #include "proxy/COrvaneProc.h"
 #include "protocol/settings_image.h"
-#include "registry/registry_func.h"
+#include "registry/registry_store.h"
+#include "registry/remembered_folder.h"
 #include "res/dialog_ids.h"
 #include "res/ids_update_page.h"
 #include "serial/COrvaneComm.h"
@@ -31,29 +31,8 @@ QWidget* MakeProgress(const ui::ControlTemplate& control, QWidget* parent) {
 
 QString Text(std::string_view key) { return pages::LanguageText(key); }
 
-// A language message: the part after the last line break is the caption.
 int ShowMessage(QWidget* parent, std::string_view key, unsigned icon) {
-  const auto& texts = platform::CurrentLanguage();
-  return ui::MessageBox(parent, QString::fromStdString(texts.GetMessagePart(key)),
-                        QString::fromStdString(texts.GetCaptionPart(key)), ui::MB_OK | icon);
-}
-
-QString RememberedFolder() {
-  CRegistryFunc registry(1);
-  std::string folder;
-  if (registry.Open(platform::kLanguageRegistryKey)) registry.ReadString(CTabPageUPDATE::kFolderValue, folder);
-  registry.Close();
-  const QString path = QString::fromStdString(folder);
-  return !path.isEmpty() && QFileInfo(path).isDir() ? path : QDir::homePath();
-}
-
-void RememberFolder(const QString& folder) {
-  CRegistryFunc registry(0);
-  if (registry.Create(platform::kLanguageRegistryKey)) {
-    registry.WriteString(CTabPageUPDATE::kFolderValue, folder.toStdString());
-    registry.Flush();
-  }
-  registry.Close();
+  return ui::MessageBoxWithCaptionLine(parent, Text(key), ui::MB_OK | icon);
 }
 
 }  // namespace
@@ -78,6 +57,8 @@ CTabPageUPDATE::~CTabPageUPDATE() = default;
 CProgTextCtrl* CTabPageUPDATE::Progress() const { return ControlAs<CProgTextCtrl>(IDC_FIRMWARE_PROGRESS); }
 
 void CTabPageUPDATE::UpdateFromImage() {
+  // A controller that sent its configuration runs its firmware, not the boot loader.
+  if (TheOrvaneProc().IsConnected()) boot_loader_waiting_ = false;
   ShowFirmwareVersion();
   Finish();
 }
@@ -114,8 +95,8 @@ std::uint32_t CTabPageUPDATE::LoadAndShow(const QString& path) {
   }
   progress->repaint();
   SetText(IDC_FIRMWARE_EDIT_PATH, valid ? path : QString());
-  Enable(IDC_FIRMWARE_BUTTON_START, valid);
   EnableFileControls(true);
+  EnableUploadButtons();
   progress->SetTextFont(ui::BoldFont());
   return valid ? file_.Size() : 0;
 }
@@ -125,12 +106,20 @@ void CTabPageUPDATE::EnableFileControls(bool enable) {
   Enable(IDC_FIRMWARE_BUTTON_BROWSE, enable);
 }
 
+// Start with a loaded file and no upload; Stop only during one, until it is pressed.
+void CTabPageUPDATE::EnableUploadButtons() {
+  Enable(IDC_FIRMWARE_BUTTON_START, upload_mode_ == 0 && file_.IsLoaded());
+  Enable(IDC_FIRMWARE_BUTTON_STOP, upload_mode_ != 0 && !stop_requested_);
+}
+
 void CTabPageUPDATE::OnCommand(int id, ui::Notification code) {
   if (code != ui::BN_CLICKED) return;
   if (id == IDC_FIRMWARE_BUTTON_BROWSE) {
     OnBrowse();
   } else if (id == IDC_FIRMWARE_BUTTON_START) {
     OnUpgrade();
+  } else if (id == IDC_FIRMWARE_BUTTON_STOP) {
+    RequestStop();
   }
 }
 
@@ -140,10 +129,10 @@ void CTabPageUPDATE::OnBrowse() {
   // "desc|*.bin|\n.bin": the filter before the line break, the default extension after it.
   options.filter = QString::fromStdString(texts.GetMessagePart("IDS_FILTER_FWFILE"));
   options.default_extension = QString::fromStdString(texts.GetCaptionPart("IDS_FILTER_FWFILE"));
-  options.initial_folder = RememberedFolder();
+  options.initial_folder = QString::fromStdString(registry::ReadRememberedFolder(registry::DefaultStorePath(), kFolderValue));
   const QString path = ui::GetOpenFileName(this, options);
   if (path.isEmpty()) return;
-  RememberFolder(QFileInfo(path).absolutePath());
+  registry::RememberFolderOf(registry::DefaultStorePath(), kFolderValue, QFile::encodeName(path).toStdString());
   LoadAndShow(path);
   // A file of the trailer alone is valid with size 0, so the loaded state decides.
   if (!file_.IsLoaded()) ShowMessage(this, "IDS_FWMSG_FILE_ERROR", ui::MB_ICONERROR);
@@ -151,7 +140,7 @@ void CTabPageUPDATE::OnBrowse() {
 
 void CTabPageUPDATE::OnUpgrade() {
   if (upload_mode_ || !file_.IsLoaded()) return;
-  if (before_upload_ && !before_upload_()) return;
+  if (!boot_loader_waiting_ && before_upload_ && !before_upload_()) return;
   COrvaneComm* serial = TheOrvaneProc().SerialLink();
   if (serial == nullptr) {
     Finish();
@@ -169,12 +158,14 @@ void CTabPageUPDATE::OnUpgrade() {
     return;
   }
   upload_mode_ = 1;
+  stop_requested_ = false;
+  boot_loader_waiting_ = false;
   started_ = std::chrono::steady_clock::now();
   last_status_ = {};
   SetTimer(kWatchdogTimerId, static_cast<int>(watchdog_period_.count()));
   Progress()->SetWindowText(Text("IDC_PROGRESS_FWPROC2"));
   EnableFileControls(false);
-  Enable(IDC_FIRMWARE_BUTTON_START, false);
+  EnableUploadButtons();
   emit UploadModeChanged(true);
 }
 
@@ -186,7 +177,20 @@ platform::LResult CTabPageUPDATE::OnMessage(platform::MessageId message, platfor
 
 void CTabPageUPDATE::OnBootLoaderByte(std::uint8_t byte) {
   if (!upload_mode_ || !upload_) return;
+  // The answer to the record in flight: with a stop asked for, nothing more is sent.
+  if (stop_requested_) {
+    upload_->Stop();
+    AfterStep(upload_->State());
+    return;
+  }
   AfterStep(upload_->OnByte(byte));
+}
+
+void CTabPageUPDATE::RequestStop() {
+  if (!upload_mode_ || !upload_ || stop_requested_) return;
+  stop_requested_ = true;
+  EnableUploadButtons();
+  emit StatusText(Text("IDS_FW_STOPPING"));
 }
 
 void CTabPageUPDATE::OnTimer(int id) {
@@ -210,6 +214,9 @@ void CTabPageUPDATE::AfterStep(firmware::UploadState state) {
     return;
   }
   KillTimer(kWatchdogTimerId);
+  // Only a start command that went out can have put the controller into its boot loader.
+  boot_loader_waiting_ = state != firmware::UploadState::kCompleted && state != firmware::UploadState::kStartNotWritten;
+  stop_requested_ = false;
   Finish();
   emit StatusText(QString());
   if (state == firmware::UploadState::kCompleted) {
@@ -225,6 +232,7 @@ void CTabPageUPDATE::ShowProgress() {
   const firmware::UploadProgress& p = upload_->Progress();
   Progress()->SetPos(static_cast<int>(p.record_offset / 100));
   const auto now = std::chrono::steady_clock::now();
+  if (stop_requested_) return;  // the stopping note stays
   if (last_status_ != std::chrono::steady_clock::time_point{} && now - last_status_ < kStatusEvery) return;
   last_status_ = now;
   const auto left = firmware::EstimateTimeLeft(now - started_, p.bytes_sent, p.total);
@@ -237,13 +245,15 @@ void CTabPageUPDATE::ShowProgress() {
 void CTabPageUPDATE::Finish() {
   const bool was_uploading = upload_mode_ != 0;
   upload_mode_ = 0;
-  if (was_uploading) emit UploadModeChanged(false);
   LoadAndShow(GetText(IDC_FIRMWARE_EDIT_PATH).left(kMaxPathChars));
   COrvaneProc& proxy = TheOrvaneProc();
   if (proxy.IsConnected() && proxy.SerialLink() == nullptr) {
     EnableFileControls(false);
     Enable(IDC_FIRMWARE_BUTTON_START, false);
+    Enable(IDC_FIRMWARE_BUTTON_STOP, false);
     Progress()->SetOverlayText(Text("IDC_PROGRESS_FWPROC3"));
     Progress()->repaint();
   }
+  // Last, so the form finds the page's buttons as they now are.
+  if (was_uploading) emit UploadModeChanged(false);
 }

@@ -48,6 +48,11 @@ class CTabPageUPDATE : public ui::TemplateDialog {
   platform::WindowHandle Handle() const { return target_.Handle(); }
   // The serial port went away: a running upload stops and says so.
   void OnPortLost();
+  // The Stop button: the record in flight is still awaited, then no other goes out.
+  void RequestStop();
+  // An upload ended unfinished: the controller waits in its boot loader, so the next
+  // start goes straight to it, without the backup of a configuration that is not there.
+  bool BootLoaderWaiting() const { return boot_loader_waiting_; }
 
   // Asked just before an upload starts; false cancels it (nothing is sent).
   using BeforeUploadHook = std::function<bool()>;
@@ -81,11 +86,14 @@ class CTabPageUPDATE : public ui::TemplateDialog {
   void ShowProgress();
   void Finish();
   void EnableFileControls(bool enable);
+  void EnableUploadButtons();
 
   platform::MessageTarget target_;
   CAtmegaFw file_;
   std::unique_ptr<firmware::FirmwareUpload> upload_;
   std::uint32_t upload_mode_ = 0;
+  bool stop_requested_ = false;
+  bool boot_loader_waiting_ = false;
   std::chrono::milliseconds watchdog_period_ = firmware::kWatchdogPeriod;
   std::chrono::steady_clock::time_point started_{};
   std::chrono::steady_clock::time_point last_status_{};

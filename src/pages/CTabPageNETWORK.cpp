@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <ctime>
 
+
+#include "config/network_rules.h"
 #include "pages/image_fields.h"
 #include "pages/page_language.h"
 #include "pages/page_style.h"
@@ -16,6 +18,7 @@
 #include "res/dialog_ids.h"
 #include "res/ids_network_page.h"
 #include "ui/bitmaps.h"
+#include "ui/edit.h"
 #include "ui/ip_address_edit.h"
 #include "ui/message_box.h"
 #include "ui/up_down.h"
@@ -44,14 +47,6 @@ QString Dotted(const pages::Ipv4Bytes& a) {
   return QStringLiteral("%1.%2.%3.%4").arg(a[0]).arg(a[1]).arg(a[2]).arg(a[3]);
 }
 
-QString Message(std::string_view key) {
-  return QString::fromStdString(platform::CurrentLanguage().GetMessagePart(key));
-}
-
-QString Caption(std::string_view key) {
-  return QString::fromStdString(platform::CurrentLanguage().GetCaptionPart(key));
-}
-
 // Each apply button writes its whole block.
 constexpr std::size_t kEthernetBlockSize = 29;    // 0x30-0x4C
 constexpr std::size_t kMonitoringBlockSize = 191;  // 0x200-0x2BE
@@ -75,6 +70,13 @@ CTabPageNETWORK::CTabPageNETWORK(QWidget* parent)
   for (int id : {IDC_WEBMAN_PICTURE_STATUS, IDC_WEBMAN_PICTURE_URL}) {
     SetBitmap(id, grey_);
     Show(id, false);
+  }
+  // A MAC field holds one byte: two hexadecimal digits, nothing else.
+  for (int i = 0; i < protocol::kMacAddressSize; ++i) {
+    if (ui::Edit* edit = EditControl(IDC_SYSETH_EDIT_MAC1 + i)) {
+      edit->SetHexOnly(true);
+      edit->SetLimitText(2);
+    }
   }
 }
 
@@ -105,11 +107,16 @@ void CTabPageNETWORK::CompleteMacAddress() {
   pages::WriteImageRun(protocol::kMacAddress, protocol::kBlockEthernet, protocol::kMacAddressSize);
 }
 
-void CTabPageNETWORK::ShowEthernetHalf() {
+void CTabPageNETWORK::ShowMacAddress() {
   const std::uint8_t* image = TheOrvaneProc().Image();
   for (int i = 0; i < protocol::kMacAddressSize; ++i) {
     SetText(IDC_SYSETH_EDIT_MAC1 + i, QStringLiteral("%1").arg(image[protocol::kMacAddress + i], 2, 16, QChar(u'0')).toUpper());
   }
+}
+
+void CTabPageNETWORK::ShowEthernetHalf() {
+  const std::uint8_t* image = TheOrvaneProc().Image();
+  ShowMacAddress();
   if (ui::UpDown* spin = UpDownControl(IDC_SYSETH_SPIN_CTRLPORT)) {
     spin->SetPos(std::clamp(pages::ImageU16(image + protocol::kManagementPort), spin->GetLower(), spin->GetUpper()));
   }
@@ -234,25 +241,34 @@ void CTabPageNETWORK::ClampManagementPort() {
   spin->SetPos(std::clamp(typed, kPortLowest, kPortHighest));
 }
 
-bool CTabPageNETWORK::ConfirmFixedAddress() {
-  const pages::Ipv4Bytes address = AddressOf(IpAddress(IDC_IPCONF_IPADDR));
-  const pages::Ipv4Bytes mask = AddressOf(IpAddress(IDC_IPCONF_SUBNET));
-  const bool reachable =
-      !pages::IsZeroAddress(address) && !pages::IsZeroAddress(mask) && pages::IsContiguousMask(mask);
-  if (reachable) return true;
-  return ui::MessageBox(this, Message("IDS_NETMSG_UNREACHABLE_IP"), Caption("IDS_NETMSG_UNREACHABLE_IP"),
-                        ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
+// Settings that would cut the controller off its network are stored only after a Yes;
+// the question names every problem found.
+bool CTabPageNETWORK::ConfirmReachable(const std::uint8_t* mac, bool fixed_address) {
+  config::NetworkSettings settings;
+  std::copy(mac, mac + protocol::kMacAddressSize, settings.mac.begin());
+  settings.fixed_address = fixed_address;
+  settings.ip = AddressOf(IpAddress(IDC_IPCONF_IPADDR));
+  settings.mask = AddressOf(IpAddress(IDC_IPCONF_SUBNET));
+  settings.gateway = AddressOf(IpAddress(IDC_IPCONF_GATEWAY));
+  const std::vector<config::NetworkProblem> problems = config::CutOffProblems(settings);
+  if (problems.empty()) return true;
+  std::string list;
+  for (config::NetworkProblem problem : problems)
+    list += platform::CurrentLanguage().GetText(config::ProblemKey(problem)) + "\n";
+  const QString text =
+      QString::fromStdString(platform::CurrentLanguage().GetFormattedText("IDS_NETMSG_UNREACHABLE_IP", {list}));
+  return ui::MessageBoxWithCaptionLine(this, text, ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
 }
 
 void CTabPageNETWORK::ApplyNetwork() {
   const bool fixed_ip = !GetCheck(IDC_IPCONF_RADIO_DHCP1);
-  if (fixed_ip && !ConfirmFixedAddress()) return;
-
-  COrvaneProc& proxy = TheOrvaneProc();
-  std::uint8_t* image = proxy.Image();
   std::uint8_t mac[protocol::kMacAddressSize];
   for (int i = 0; i < protocol::kMacAddressSize; ++i)
     mac[i] = pages::MacByteFromText(GetText(IDC_SYSETH_EDIT_MAC1 + i).left(kMacTextChars).toStdString());
+  if (!ConfirmReachable(mac, fixed_ip)) return;
+
+  COrvaneProc& proxy = TheOrvaneProc();
+  std::uint8_t* image = proxy.Image();
   std::uint8_t& flags = image[protocol::kNetworkFlags];
   const bool auto_ip = GetCheck(IDC_IPCONF_RADIO_DHCP1);
   const bool auto_dns = GetCheck(IDC_IPCONF_RADIO_AUTODNS1);
@@ -283,6 +299,7 @@ void CTabPageNETWORK::ApplyNetwork() {
   // Not awaited: a controller taking a new address may answer from it, or not at all.
   const int sent = pages::WriteImageRun(protocol::kBlockEthernet, protocol::kBlockEthernet,
                                         kEthernetBlockSize, 0);
+  ShowMacAddress();  // two digits each, as stored
 
   if ((mac_changed || ip_mode_changed) && auto_ip) ShowAddressesInUse();
   if ((mac_changed || dns_mode_changed) && auto_dns) ShowDnsServersInUse();
@@ -311,9 +328,7 @@ void CTabPageNETWORK::RefuseField(const char* key, int label, int limit) {
   while (name.endsWith(u':')) name.chop(1);
   const std::string text =
       platform::CurrentLanguage().GetFormattedText(key, {name.trimmed().toStdString(), std::int64_t{limit}});
-  const auto [message, caption] = platform::SplitMessageAndCaption(text);
-  ui::MessageBox(this, QString::fromStdString(message), QString::fromStdString(caption),
-                 ui::MB_OK | ui::MB_ICONWARNING);
+  ui::MessageBoxWithCaptionLine(this, QString::fromStdString(text), ui::MB_OK | ui::MB_ICONWARNING);
 }
 
 void CTabPageNETWORK::ApplyWeb() {

@@ -58,7 +58,8 @@ class CTabPageNETWORK : public ui::TemplateDialog {
   void ClampManagementPort();
   // Fixed IP settings that leave the controller unreachable are sent only when the user
   // says so.
-  bool ConfirmFixedAddress();
+  bool ConfirmReachable(const std::uint8_t* mac, bool fixed_address);
+  void ShowMacAddress();
   // A text that does not fit its image field is refused with a message naming the field.
   bool FitsField(const QByteArray& utf8, int label, int field_size);
   // A message box naming the field by its label; `key` formats the name and `limit`.

@@ -1,5 +1,9 @@
 #include "projector/CSubPROJ1.h"
 
+#include <QStringList>
+
+#include "platform/language_texts.h"
+
 #include "pages/page_language.h"
 #include "projector/command_text.h"
 #include "projector/send_writes.h"
@@ -108,6 +112,19 @@ void CSubPROJ1::UpdateFromImage() {
 
 void CSubPROJ1::WriteCommandRow(int row, bool force) {
   projector::SendWrites(projector::WriteCommandRow(TheOrvaneProc().Image(), row, Row(row), force));
+  // The row stores what the syntax gives; what it could not read is named, not dropped
+  // in silence.
+  const std::vector<std::u16string> unknown =
+      projector::UnknownTokens(GetText(ProjRsRowBase(row) + kProjRsEdit).toStdU16String());
+  if (unknown.empty()) return;
+  QStringList shown;
+  for (const std::u16string& token : unknown) {
+    QString text = QString::fromStdU16String(token);
+    text.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n")).replace(u'\t', QStringLiteral("\\t"));
+    shown << u'"' + text + u'"';
+  }
+  emit StatusNote(QString::fromStdString(platform::CurrentLanguage().GetFormattedText(
+      "IDS_MSG_COMMAND_UNKNOWN_TOKENS", {std::int64_t{row}, shown.join(QStringLiteral(", ")).toStdString()})));
 }
 
 void CSubPROJ1::WriteAll() { projector::SendWrites(projector::WriteAll(TheOrvaneProc().Image(), State())); }

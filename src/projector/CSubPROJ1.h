@@ -29,6 +29,10 @@ class CSubPROJ1 : public ui::TemplateDialog {
 
   bool IsReady() const { return ready_ != 0; }
 
+ signals:
+  // A note for the status line: what a written row held that the syntax does not know.
+  void StatusNote(const QString& text);
+
  protected:
   void OnCommand(int id, ui::Notification code) override;
 

@@ -64,6 +64,7 @@ CTabPagePROJ::CTabPagePROJ(QWidget* parent)
     method->SetItemData(method->AddString(QStringLiteral("RS-232")), kMethodRs232);
   }
   const QRect host = Control(IDC_PROJ_FRAME_SUBPAGE)->geometry();
+  connect(rs232_, &CSubPROJ1::StatusNote, this, &CTabPagePROJ::StatusNote);
   for (QWidget* sub : {static_cast<QWidget*>(rs232_), static_cast<QWidget*>(pjlink_)}) {
     sub->move(host.topLeft());
     sub->hide();
@@ -119,20 +120,27 @@ void CTabPagePROJ::OnMethodChanged() {
   ShowSubPage(pjlink);
 }
 
+// A name longer than its field in UTF-8 is refused by name, as the network page's texts
+// are, and the field shows again what the controller keeps; it is never cut silently.
 void CTabPagePROJ::CommitName() {
-  const std::string typed = GetText(IDC_PROJ_EDIT_NAME).toStdString();
-  if (platform::HasControlCharacter(typed)) {
+  std::uint8_t* image = TheOrvaneProc().Image();
+  const QByteArray utf8 = GetText(IDC_PROJ_EDIT_NAME).toUtf8();
+  const bool control = platform::HasControlCharacter(utf8.toStdString());
+  if (control || utf8.size() >= p::kProjectorNameSize) {
     // The stored name comes back first, so the box's own focus change finds nothing to refuse.
-    SetText(IDC_PROJ_EDIT_NAME, Text(platform::ReadTextField(TheOrvaneProc().Image() + p::kProjectorName,
-                                                             p::kProjectorNameSize)));
+    SetText(IDC_PROJ_EDIT_NAME,
+            QString::fromStdString(platform::ReadTextField(image + p::kProjectorName, p::kProjectorNameSize)));
     QString label = GetText(IDC_PROJ_STATIC_NAME).trimmed();
     while (label.endsWith(u':')) label.chop(1);
-    const auto [message, caption] = platform::SplitMessageAndCaption(platform::CurrentLanguage().GetFormattedText(
-        "IDS_NETMSG_FIELD_CONTROL_CHAR", {label.trimmed().toStdString()}));
-    ui::MessageBox(this, Text(message), Text(caption), ui::MB_OK | ui::MB_ICONWARNING);
+    const std::string name = label.trimmed().toStdString();
+    const std::string text =
+        control ? platform::CurrentLanguage().GetFormattedText("IDS_NETMSG_FIELD_CONTROL_CHAR", {name})
+                : platform::CurrentLanguage().GetFormattedText(
+                      "IDS_NETMSG_FIELD_TOO_LONG", {name, std::int64_t{p::kProjectorNameSize - 1}});
+    ui::MessageBoxWithCaptionLine(this, QString::fromStdString(text), ui::MB_OK | ui::MB_ICONWARNING);
     return;
   }
-  projector::SendWrites(projector::CommitName(TheOrvaneProc().Image(), typed));
+  projector::SendWrites(projector::CommitName(image, utf8.toStdString()));
 }
 
 void CTabPagePROJ::ImportFile() {
@@ -173,8 +181,12 @@ void CTabPagePROJ::OnCommand(int id, ui::Notification code) {
   } else if (id == IDC_PROJ_EDIT_NAME && code == ui::EN_KILLFOCUS) {
     CommitName();
   } else if (id == IDC_PROJ_BUTTON_FILEIMPORT && code == ui::BN_CLICKED) {
+    emit FileOperationChanged(true);
     ImportFile();
+    emit FileOperationChanged(false);
   } else if (id == IDC_PROJ_BUTTON_FILEEXPORT && code == ui::BN_CLICKED) {
+    emit FileOperationChanged(true);
     ExportFile();
+    emit FileOperationChanged(false);
   }
 }

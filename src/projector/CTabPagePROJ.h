@@ -33,6 +33,8 @@ class CTabPagePROJ : public ui::TemplateDialog {
  signals:
   // A note for the main form's status line.
   void StatusNote(const QString& text);
+  // On while a protocol file is imported or exported, off when that has ended.
+  void FileOperationChanged(bool on);
 
  protected:
   void OnCommand(int id, ui::Notification code) override;

@@ -129,6 +129,22 @@ CommandBytes TextToBytes(std::u16string_view text) {
   return result;
 }
 
+std::vector<std::u16string> UnknownTokens(std::u16string_view text) {
+  std::vector<std::u16string> unknown;
+  std::size_t start = 0;
+  for (std::size_t examined = 0; examined < kCommandMaxBytes; ++examined) {
+    const std::size_t space = text.find(u' ', start);
+    const std::u16string_view token =
+        text.substr(start, space == std::u16string_view::npos ? std::u16string_view::npos : space - start);
+    const bool word = TokenIs(token, u"SP") || TokenIs(token, u"CR") || TokenIs(token, u"LF");
+    const bool hex_pair = token.size() == 2 && HexDigit(token[0]) >= 0 && HexDigit(token[1]) >= 0;
+    if (!word && (token.size() > 2 || (token.size() == 2 && !hex_pair))) unknown.emplace_back(token);
+    if (space == std::u16string_view::npos) break;
+    start = space + 1;
+  }
+  return unknown;
+}
+
 CommandBytes TextToBytes(std::string_view utf8) { return TextToBytes(std::u16string_view(Utf8ToUtf16(utf8))); }
 
 std::string BytesToText(const std::uint8_t* bytes, std::size_t length, bool character_mode) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace projector {
 
@@ -26,6 +27,11 @@ CommandBytes TextToBytes(std::u16string_view text);
 // The same for UTF-8 text (as protocol files hold it); a malformed sequence counts as one
 // character.
 CommandBytes TextToBytes(std::string_view utf8);
+
+// The tokens among the first 19 that the syntax does not know, as typed: longer than two
+// characters and not SP / CR / LF ("PWR", "OFF\r"), or two characters that are not two
+// hex digits ("ZZ"). They give no byte or a byte nobody meant; empty tokens are left out.
+std::vector<std::u16string> UnknownTokens(std::u16string_view text);
 
 // Hexadecimal mode: every byte as two upper-case hex digits. Character mode: 0x20 as
 // "SP", 0x21..0x7E as the character itself, anything else in hex. Empty for no bytes.

@@ -16,6 +16,8 @@ constexpr ControlTemplate kControls[] = {
     {IDC_BUTTON_CONNECT, K::kPushButton, "연결/해제", 120, 9, 60, 16, kTabStop, "IDC_BUTTON_CONNECT"},
     {IDC_STATUS_FRAME, K::kEtchedFrame, "", 186, 8, 288, 18, kNoStyle},
     {IDC_STATUS_TEXT, K::kStaticText, "", 190, 13, 280, 8, kNoStyle},
+    // Inside the status frame, over the end of the status line, only while a restore runs.
+    {IDC_BUTTON_STOP, K::kPushButton, "중지", 428, 9, 44, 16, kHidden | kTabStop, "IDC_BUTTON_STOP"},
 
     {IDC_TAB_PLACEHOLDER, K::kTabArea, "", 6, 34, 468, 350, kHidden},
 

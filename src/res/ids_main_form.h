@@ -8,6 +8,7 @@ inline constexpr int IDC_TAB_PAGES = 1021;        // the tab control, made at ru
 inline constexpr int IDC_BUTTON_SAVE = 1031;      // export all settings, shown while connected
 inline constexpr int IDC_BUTTON_LOAD = 1032;      // import all settings, shown while connected
 inline constexpr int IDC_BUTTON_FACTORYRESET = 1033;
+inline constexpr int IDC_BUTTON_STOP = 1034;        // stops a restore, shown while one runs
 inline constexpr int IDC_COMBO_CONNECTION = 1135;
 inline constexpr int IDC_BUTTON_CONNECT = 1136;
 inline constexpr int IDC_COMBO_LANGUAGE = 10068;

@@ -13,3 +13,4 @@ inline constexpr int IDC_FIRMWARE_EDIT_PATH = 10008;
 inline constexpr int IDC_FIRMWARE_BUTTON_BROWSE = 10009;
 inline constexpr int IDC_FIRMWARE_BUTTON_START = 10010;
 inline constexpr int IDC_FIRMWARE_PROGRESS = 10011;
+inline constexpr int IDC_FIRMWARE_BUTTON_STOP = 10012;

@@ -12,6 +12,8 @@ class Edit : public QLineEdit {
   explicit Edit(QWidget* parent = nullptr);
 
   void SetDigitsOnly(bool on);
+  // Typing takes hexadecimal digits only (text set by the program is not filtered).
+  void SetHexOnly(bool on);
   void SetUpperCase(bool on);
   void SetReadOnly(bool on) { setReadOnly(on); }
   // Most characters the user can type; 0 restores the default (no practical limit).
@@ -22,6 +24,7 @@ class Edit : public QLineEdit {
   void UpdateValidator();
 
   bool digits_only_ = false;
+  bool hex_only_ = false;
   bool upper_case_ = false;
 };
 

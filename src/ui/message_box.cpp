@@ -63,4 +63,11 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
   return previous;
 }
 
+int MessageBoxWithCaptionLine(QWidget* parent, const QString& text, unsigned type) {
+  // The first line is never the caption: a text of one line is all message.
+  const qsizetype cut = text.lastIndexOf(u'\n');
+  if (cut <= 0) return MessageBox(parent, text, QString(), type);
+  return MessageBox(parent, text.left(cut), text.mid(cut + 1), type);
+}
+
 }  // namespace ui

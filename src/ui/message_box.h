@@ -32,6 +32,9 @@ using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 // counts as IDCANCEL, or as the only button's answer (IDOK, IDNO) when it has no cancel.
 int MessageBox(QWidget* parent, const QString& text, const QString& caption, unsigned type = MB_OK);
 
+// A box for a language text, whose last line is the box's caption ("message\ncaption").
+int MessageBoxWithCaptionLine(QWidget* parent, const QString& text, unsigned type = MB_OK);
+
 // Installs a handler (an empty one restores the real box); returns the previous one.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 

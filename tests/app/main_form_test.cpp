@@ -175,6 +175,24 @@ TEST_F(MainFormTest, SerialConnectionFillsThePagesAndDisconnectMessageLastsTwoSe
   EXPECT_LT(shown, 3000ms);
 }
 
+// The English button says what a press will do.
+TEST_F(MainFormTest, ConnectButtonSaysConnectOrDisconnect) {
+  CMainForm& form = MakeForm();
+  ASSERT_TRUE(form.ApplyLanguage(QStringLiteral("English")));
+  EXPECT_EQ(form.GetText(IDC_BUTTON_CONNECT), QStringLiteral("Connect"));
+  ConnectSerial();
+  EXPECT_EQ(form.GetText(IDC_BUTTON_CONNECT), QStringLiteral("Disconnect"));
+  ASSERT_TRUE(form.ApplyLanguage(QStringLiteral("Korean")));
+  EXPECT_EQ(form.GetText(IDC_BUTTON_CONNECT), FileText("Korean", "IDS_BUTTON_DISCONNECT"));
+  ASSERT_TRUE(form.ApplyLanguage(QStringLiteral("English")));
+  Click(IDC_BUTTON_CONNECT);
+  EXPECT_FALSE(Connected());
+  EXPECT_EQ(form.GetText(IDC_BUTTON_CONNECT), QStringLiteral("Connect"));
+  // A search is ended by the same button.
+  Click(IDC_BUTTON_CONNECT);
+  EXPECT_EQ(form.GetText(IDC_BUTTON_CONNECT), QStringLiteral("Disconnect"));
+}
+
 TEST_F(MainFormTest, PressingTheButtonDuringASearchCancelsIt) {
   CMainForm& form = MakeForm();
   qputenv("ORVANE_SERIAL_PORTS", "");  // no port: the search keeps cycling
@@ -201,7 +219,8 @@ TEST_F(MainFormTest, FactoryResetWhileConnectedDisconnectsAndSearchesAgainAfterF
   Click(IDC_BUTTON_FACTORYRESET);
   const auto pressed = Clock::now();
   ASSERT_TRUE(WaitUntil([] { return !Connected(); }, 2s));
-  EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_DISCONNECT"));
+  // Success is told, not just the disconnect it causes.
+  EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_FACTORY_RESET_DONE"));
   EXPECT_EQ(controller_.Memory(), sim::Simulator::FactoryMemory());
 
   // The restarted controller is found again with its factory settings.
@@ -241,8 +260,6 @@ TEST_F(MainFormTest, FactoryResetWhileIdleSearchesThenAsksOnConnection) {
   });
   CMainForm& form = MakeForm();
   qputenv("ORVANE_SERIAL_PORTS", pty_.c_str());
-  // The list shows a host, but a factory reset always looks on the serial ports.
-  form.SetText(IDC_COMBO_CONNECTION, QStringLiteral("127.0.0.1:1"));
   Click(IDC_BUTTON_FACTORYRESET);
   EXPECT_TRUE(form.IsFactoryResetPending());
   EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_SEARCH"));
@@ -258,6 +275,41 @@ TEST_F(MainFormTest, FactoryResetWhileIdleSearchesThenAsksOnConnection) {
 
   EXPECT_TRUE(controller_.WaitFor([](const sim::Stats& s) { return s.Count(sim::Request::kFactoryReset) == 1; }, 2000ms));
   EXPECT_TRUE(WaitUntil([] { return !Connected(); }, 2s));
+}
+
+// The connection chosen in the list is the one used: here a host on the network.
+TEST_F(MainFormTest, FactoryResetWhileIdleUsesTheHostChosenInTheList) {
+  const std::string port = std::to_string(controller_.StartUdp("127.0.0.1", 0));
+  std::vector<ui::MessageBoxRequest> asked;
+  ui::ScopedMessageBoxHandler answer([&](const ui::MessageBoxRequest& request) {
+    asked.push_back(request);
+    return ui::IDYES;
+  });
+  CMainForm& form = MakeForm();
+  form.SetText(IDC_COMBO_CONNECTION, QString::fromStdString("127.0.0.1:" + port));
+  Click(IDC_BUTTON_FACTORYRESET);
+  EXPECT_EQ(TheOrvaneProc().SerialLink(), nullptr);
+  ASSERT_NE(TheOrvaneProc().NetworkLink(), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return !asked.empty(); }));
+  EXPECT_TRUE(controller_.WaitFor([](const sim::Stats& s) { return s.Count(sim::Request::kFactoryReset) == 1; }, 2000ms));
+}
+
+// With nothing to answer, the search ends at its deadline and says why, instead of
+// searching for ever.
+TEST_F(MainFormTest, FactoryResetWhileIdleGivesUpWhenNothingAnswers) {
+  for (const char* choice : {"SERIAL", "127.0.0.1:9"}) {
+    CMainForm& form = MakeForm();
+    form.SetFactoryResetFindDeadline(300ms);
+    form.SetText(IDC_COMBO_CONNECTION, QString::fromLatin1(choice));
+    Click(IDC_BUTTON_FACTORYRESET);
+    EXPECT_TRUE(form.IsFactoryResetPending()) << choice;
+    ASSERT_TRUE(WaitUntil([&] { return !form.IsFactoryResetPending(); }, 3s)) << choice;
+    EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_FACTORY_RESET_NOT_FOUND")) << choice;
+    EXPECT_EQ(TheOrvaneProc().SerialLink(), nullptr);
+    EXPECT_EQ(TheOrvaneProc().NetworkLink(), nullptr);
+    EXPECT_TRUE(form.IsEnabled(IDC_COMBO_CONNECTION));
+    EXPECT_EQ(form.GetText(IDC_BUTTON_CONNECT), FileText("Korean", "IDC_BUTTON_CONNECT"));
+  }
 }
 
 TEST_F(MainFormTest, HostOnTheCommandLineConnectsOverUdpWithoutAClick) {

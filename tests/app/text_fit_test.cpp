@@ -21,6 +21,7 @@
 #include "platform/options.h"
 #include "proxy/COrvaneProc.h"
 #include "res/dialog_ids.h"
+#include "res/ids_main_form.h"
 #include "ui/template_dialog.h"
 
 namespace {
@@ -123,6 +124,27 @@ TEST_F(TextFitTest, EveryControlTextOfEveryLanguageFitsItsControl) {
                            .arg(need->available.height());
         }
       }
+    }
+    // Texts a control takes at run time, and controls shown only while they are needed.
+    const struct {
+      int id;
+      const char* key;
+    } extras[] = {{IDC_BUTTON_CONNECT, "IDS_BUTTON_DISCONNECT"}, {IDC_BUTTON_STOP, "IDC_BUTTON_STOP"},
+                  {IDC_BUTTON_SAVE, "IDC_BUTTON_SAVE"}, {IDC_BUTTON_LOAD, "IDC_BUTTON_LOAD"}};
+    for (const auto& extra : extras) {
+      const QString shown = form.GetText(extra.id);
+      const QString text = QString::fromStdString(platform::CurrentLanguage().GetText(extra.key));
+      ASSERT_FALSE(text.isEmpty()) << extra.key;
+      form.SetText(extra.id, text);
+      const auto need = Measure(*form.Control(extra.id));
+      form.SetText(extra.id, shown);
+      ASSERT_TRUE(need.has_value()) << extra.key;
+      ++measured;
+      if (!need->Fits())
+        offenders << QStringLiteral("  main form, %1 \"%2\": needs %3 px, has %4")
+                         .arg(QString::fromUtf8(extra.key), text)
+                         .arg(need->needed.width())
+                         .arg(need->available.width());
     }
     EXPECT_GT(measured, 100) << language.name;
     EXPECT_TRUE(offenders.isEmpty()) << language.name << ": texts cut off\n"

@@ -12,10 +12,12 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QSet>
 #include <filesystem>
 
 #include "app/CConfigPreviewDlg.h"
 #include "app/CMainForm.h"
+#include "app/setting_labels.h"
 #include "config/configuration_file.h"
 #include "config/setting_values.h"
 #include "pages/CTabPageDEF.h"
@@ -139,7 +141,8 @@ TEST_F(ConfigurationWindowTest, ExportThenImportRestoresTheControllerAndThePages
   });
   PickFile(path);
   Click(IDC_BUTTON_LOAD);
-  EXPECT_EQ(rows, (QStringList{"basic.beep", "web.host"}));
+  // Named by their labels, as the pages name them.
+  EXPECT_EQ(rows, (QStringList{"Key beep", "Monitoring server"}));
   EXPECT_TRUE(counts.startsWith("2 settings differ, " + QString::number(config::AllSettings().size() - 2)));
   ASSERT_TRUE(WaitUntil([&] { return Status() == "2 settings restored and verified by reading them back."; }, 5s))
       << Status().toStdString();
@@ -147,6 +150,29 @@ TEST_F(ConfigurationWindowTest, ExportThenImportRestoresTheControllerAndThePages
   EXPECT_EQ(form_->BasicPage()->GetCheck(2103), beep_was_on);
   EXPECT_TRUE(form_->Tabs()->isEnabled());
   EXPECT_TRUE(form_->IsEnabled(IDC_BUTTON_CONNECT));
+}
+
+// The file dialogs start where the last configuration file was, in this run and the next.
+TEST_F(ConfigurationWindowTest, FileDialogsStartInTheFolderLastUsed) {
+  Connect();
+  QDir().mkpath(home_.filePath("rooms"));
+  const QString path = home_.filePath("rooms/101.json");
+  std::vector<QString> folders;
+  ui::SetFileDialogHandler([&](const ui::FileDialogRequest& r) {
+    folders.push_back(r.initial_folder);
+    return folders.size() == 1 ? path : QString();
+  });
+  Click(IDC_BUTTON_SAVE);
+  ASSERT_TRUE(QFile::exists(path));
+  Click(IDC_BUTTON_LOAD);
+  form_.reset();
+  TheOrvaneProc().Reset();
+  form_ = std::make_unique<CMainForm>(kModuleDir);
+  Connect();
+  Click(IDC_BUTTON_LOAD);
+  ASSERT_EQ(folders.size(), 3u);
+  EXPECT_EQ(folders[1], home_.filePath("rooms"));
+  EXPECT_EQ(folders[2], home_.filePath("rooms"));
 }
 
 TEST_F(ConfigurationWindowTest, LostWriteIsReportedNotCalledRestored) {
@@ -169,7 +195,7 @@ TEST_F(ConfigurationWindowTest, LostWriteIsReportedNotCalledRestored) {
   PickFile(path);
   Click(IDC_BUTTON_LOAD);
   ASSERT_TRUE(WaitUntil([&] { return !boxes.empty(); }, 10s));
-  EXPECT_TRUE(boxes[0].text.contains("web.path")) << boxes[0].text.toStdString();
+  EXPECT_TRUE(boxes[0].text.contains("Monitoring path")) << boxes[0].text.toStdString();
   EXPECT_EQ(boxes[0].caption, "Restore error");
   EXPECT_EQ(Status(), "Only 0 of 1 settings verified.");
 }
@@ -219,6 +245,59 @@ TEST(ConfigPreview, IdentityOfAnotherControllerIsLeftUnchecked) {
   };
   EXPECT_EQ(checked(false), (QStringList{"network.ip", "network.gateway", "web.index"}));
   EXPECT_EQ(checked(true), (QStringList{"network.gateway"}));
+}
+
+// In either language every setting has a label of its own, never the file's name.
+TEST(ConfigPreview, EverySettingHasItsOwnLabelInEachLanguage) {
+  for (const char* language : {"Korean", "English"}) {
+    ASSERT_FALSE(platform::CurrentLanguage().SetCurrentFile(platform::LanguageFile(kModuleDir, language)));
+    QSet<QString> seen;
+    for (const config::Setting& s : config::AllSettings()) {
+      const QString label = app::SettingLabel(s);
+      const QString name = QString::fromUtf8(s.name.data(), static_cast<qsizetype>(s.name.size()));
+      EXPECT_NE(label, name) << language;
+      EXPECT_FALSE(label.contains(u'%')) << label.toStdString();
+      EXPECT_FALSE(seen.contains(label)) << language << ": " << label.toStdString();
+      seen.insert(label);
+    }
+  }
+}
+
+TEST(ConfigPreview, ValuesAreShownInWordsOfTheLanguage) {
+  const struct {
+    const char* setting;
+    const char* controller;
+    const char* file;
+    const char* korean[3];  // label, controller value, file value
+    const char* english[3];
+  } cases[] = {
+      {"basic.beep", "false", "true", {"버튼음", "사용 안 함", "사용"}, {"Key beep", "off", "on"}},
+      {"rs232.baud", "9600", "unset", {"프로젝터 통신: 전송 속도", "9600 bps", "설정 안 됨"},
+       {"Projector line: baud rate", "9600 bps", "not set"}},
+      {"projector.control", "RS232", "PJLINK", {"프로젝터 제어 방식", "RS-232", "PJLink"},
+       {"Projector control method", "RS-232", "PJLink"}},
+      {"rs232.power_off.interval", "0.5", "2.0", {"전원 끄기 명령: 전송 간격", "0.5 초", "2.0 초"},
+       {"Power off command: interval", "0.5 s", "2.0 s"}},
+  };
+  config::Image controller{};
+  config::Image file{};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(config::SetByName(c.setting, controller, c.controller, nullptr)) << c.setting;
+    ASSERT_TRUE(config::SetByName(c.setting, file, c.file, nullptr)) << c.setting;
+  }
+  const config::Comparison comparison = config::Compare(controller, file);
+  for (const char* language : {"Korean", "English"}) {
+    ASSERT_FALSE(platform::CurrentLanguage().SetCurrentFile(platform::LanguageFile(kModuleDir, language)));
+    CConfigPreviewDlg preview(comparison, {});
+    for (const auto& c : cases) {
+      const char* const* want = std::string_view(language) == "Korean" ? c.korean : c.english;
+      const QList<QTableWidgetItem*> found = preview.Table()->findItems(QString::fromUtf8(want[0]), Qt::MatchExactly);
+      ASSERT_EQ(found.size(), 1) << language << " " << c.setting;
+      const int row = found[0]->row();
+      EXPECT_EQ(preview.Table()->item(row, CConfigPreviewDlg::kColumnController)->text(), QString::fromUtf8(want[1]));
+      EXPECT_EQ(preview.Table()->item(row, CConfigPreviewDlg::kColumnFile)->text(), QString::fromUtf8(want[2]));
+    }
+  }
 }
 
 TEST_F(ConfigurationWindowTest, FactoryResetAsksNamingTheBackupJustMade) {

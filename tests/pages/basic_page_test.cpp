@@ -170,3 +170,66 @@ TEST_F(BasicPageTest, NothingIsSentWhileNotConnected) {
 }
 
 }  // namespace
+
+// Every control of the page against the controller's memory: each timing lands on its own
+// address and each box on its own bit, and nothing else changes, so a swapped pair fails.
+TEST_F(BasicPageTest, EveryTimingAndEveryBoxReachesItsOwnPlaceInTheController) {
+  sim::Bytes memory = sim::Simulator::FactoryMemory();
+  memory[p::kPadOptions] = 0x00;
+  memory[p::kPowerMacro] = 0x00;
+  memory[p::kMotorAction] = 0x0F;  // every delay edit usable
+  for (int offset = p::kScreenOffDelay; offset <= p::kElevationOnRunTime; ++offset)
+    memory[static_cast<std::size_t>(offset)] = static_cast<std::uint8_t>(offset);
+  ConnectSerial(memory);
+  CTabPageDEF& page = *form_->BasicPage();
+  ShowPage(&page);
+
+  const struct {
+    int edit;
+    int offset;
+  } timings[] = {
+      {IDC_MOTOR_EDIT_PROJONDELAYM1, p::kScreenOnDelay},      {IDC_MOTOR_EDIT_PROJONTIMEM1, p::kScreenOnRunTime},
+      {IDC_MOTOR_EDIT_PROJOFFDELAYM1, p::kScreenOffDelay},    {IDC_MOTOR_EDIT_PROJOFFTIMEM1, p::kScreenOffRunTime},
+      {IDC_MOTOR_EDIT_PROJONDELAYM2, p::kElevationOnDelay},   {IDC_MOTOR_EDIT_PROJONTIMEM2, p::kElevationOnRunTime},
+      {IDC_MOTOR_EDIT_PROJOFFDELAYM2, p::kElevationOffDelay}, {IDC_MOTOR_EDIT_PROJOFFTIMEM2, p::kElevationOffRunTime},
+  };
+  const struct {
+    int box;
+    int offset;
+    std::uint8_t bit;
+  } boxes[] = {
+      {IDC_PAD_CHECK_BEEP, p::kPadOptions, p::kPadBeep},
+      {IDC_PWRMACRO_CHECK_PONPD, p::kPowerMacro, p::kMacroStartPd},
+      {IDC_PWRMACRO_CHECK_PONPROJ, p::kPowerMacro, p::kMacroStartProjector},
+      {IDC_PWRMACRO_CHECK_POFFPD, p::kPowerMacro, p::kMacroEndPd},
+      {IDC_PWRMACRO_CHECK_POFFPROJ, p::kPowerMacro, p::kMacroEndProjector},
+      {IDC_PWRMACRO_CHECK_PCPD, p::kPowerMacro, p::kMacroPdTrigger},
+      {IDC_MOTOR_CHECK_PROJONM1, p::kMotorAction, p::kMotorScreenDown},
+      {IDC_MOTOR_CHECK_PROJOFFM1, p::kMotorAction, p::kMotorScreenUp},
+      {IDC_MOTOR_CHECK_PROJONM2, p::kMotorAction, p::kMotorElevationDown},
+      {IDC_MOTOR_CHECK_PROJOFFM2, p::kMotorAction, p::kMotorElevationUp},
+  };
+
+  sim::Bytes expected = memory;
+  int written = 0;
+  const auto controller_holds = [&](const char* what, int id) {
+    ++written;
+    ASSERT_TRUE(WaitUntil([&] { return ControllerWrites() >= written && Memory() == expected; }, 3s))
+        << what << " " << id;
+  };
+  int value = 100;
+  for (const auto& t : timings) {
+    ++value;
+    TypeInto(page.EditControl(t.edit), QString::number(value));  // three keys: 1, 10, value
+    written += 2;
+    expected[static_cast<std::size_t>(t.offset)] = static_cast<std::uint8_t>(value);
+    controller_holds("timing", t.edit);
+  }
+  for (const auto& b : boxes) {
+    Click(page, b.box);
+    expected[static_cast<std::size_t>(b.offset)] ^= b.bit;
+    controller_holds("box", b.box);
+    EXPECT_EQ(page.GetCheck(b.box), (expected[static_cast<std::size_t>(b.offset)] & b.bit) != 0) << b.box;
+  }
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), TheOrvaneProc().Image()));
+}

@@ -2,6 +2,7 @@
 // widgets, the mode buttons, cancel, refused texts and the questions the page asks.
 #include "pages/CTabPageNETWORK.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pages/page_fixture.h"
@@ -41,11 +42,17 @@ TEST_F(NetworkPageTest, ApplyingTheEthernetHalfWritesTheWholeBlockWithoutWaiting
   CTabPageNETWORK& page = Page();
   EXPECT_TRUE(page.IsReady());
 
-  // Lower-case hexadecimal is shown in upper case; what is no hexadecimal reads as 0.
+  // Lower-case hexadecimal is shown in upper case; a field takes two hexadecimal digits
+  // and nothing else, so "zz" and a third digit never get in.
   TypeInto(page.EditControl(IDC_SYSETH_EDIT_MAC4), QStringLiteral("ab"));
   TypeInto(page.EditControl(IDC_SYSETH_EDIT_MAC5), QStringLiteral("7"));
-  TypeInto(page.EditControl(IDC_SYSETH_EDIT_MAC6), QStringLiteral("g1"));
+  const QString sixth = page.GetText(IDC_SYSETH_EDIT_MAC6);
+  TypeInto(page.EditControl(IDC_SYSETH_EDIT_MAC6), QStringLiteral("zz"));
   EXPECT_EQ(page.GetText(IDC_SYSETH_EDIT_MAC4), QStringLiteral("AB"));
+  EXPECT_EQ(page.GetText(IDC_SYSETH_EDIT_MAC6), sixth);
+  TypeInto(page.EditControl(IDC_SYSETH_EDIT_MAC6), QStringLiteral("z1F2"));
+  EXPECT_EQ(page.GetText(IDC_SYSETH_EDIT_MAC6), QStringLiteral("1F"));
+  TypeInto(page.EditControl(IDC_SYSETH_EDIT_MAC6), QString());
   EXPECT_TRUE(page.EditControl(IDC_SYSETH_EDIT_MAC1)->isReadOnly());
 
   // The management port is clamped into 1-65535 when its edit loses the focus.
@@ -71,6 +78,9 @@ TEST_F(NetworkPageTest, ApplyingTheEthernetHalfWritesTheWholeBlockWithoutWaiting
   EXPECT_EQ(writes_[0].address, 0x30);
   EXPECT_EQ(writes_[0].data.size(), 29u);
   EXPECT_EQ(writes_[0].wait_ms, 0);
+  // The fields show what was stored.
+  EXPECT_EQ(page.GetText(IDC_SYSETH_EDIT_MAC5), QStringLiteral("07"));
+  EXPECT_EQ(page.GetText(IDC_SYSETH_EDIT_MAC6), QStringLiteral("00"));
   ASSERT_TRUE(ControllerTook(1));
   sim::Bytes expected = memory;
   const std::uint8_t mac[] = {0x02, 0x4F, 0x52, 0xAB, 0x07, 0x00};
@@ -129,23 +139,30 @@ TEST_F(NetworkPageTest, ModeButtonsSwitchBetweenStoredAndReportedAddresses) {
   EXPECT_EQ(page.GetText(IDC_IPCONF_IPADDR), Dotted(info, p::kInfoIpAddress));
 }
 
-// Fixed settings that would cut the controller off are sent only after a Yes, unchanged.
+// Settings that would cut the controller off are sent only after a Yes, unchanged; the
+// question names each problem.
 TEST_F(NetworkPageTest, UnreachableFixedSettingsAreAskedAboutFirst) {
   ConnectSerial();
   CTabPageNETWORK& page = Page();
   const struct {
     const char* ip;
     const char* mask;
-    bool asks;
+    const char* gateway;
+    std::vector<const char*> reasons;
     int answer;
   } cases[] = {
-      {"10.0.0.9", "255.255.255.0", false, ui::IDYES},
-      {"10.0.0.9", "", true, ui::IDNO},              // blank mask, declined: nothing sent
-      {"10.0.0.9", "255.0.255.0", true, ui::IDNO},   // mask with a gap
-      {"", "255.255.0.0", true, ui::IDNO},           // blank address
-      {"0.0.0.0", "255.255.0.0", true, ui::IDNO},
-      {"10.0.0.9", "", true, ui::IDYES},             // blank mask, accepted: stored as 0.0.0.0
+      {"10.0.0.9", "255.255.255.0", "10.0.0.1", {}, ui::IDYES},
+      {"10.0.0.9", "", "10.0.0.1", {"IDS_NETRULE_MASK"}, ui::IDNO},              // blank mask, declined
+      {"10.0.0.9", "255.0.255.0", "10.0.0.1", {"IDS_NETRULE_MASK"}, ui::IDNO},   // mask with a gap
+      {"", "255.255.0.0", "10.0.0.1", {"IDS_NETRULE_IP"}, ui::IDNO},             // blank address
+      {"0.0.0.0", "255.255.0.0", "10.0.0.1", {"IDS_NETRULE_IP"}, ui::IDNO},
+      {"255.255.255.255", "255.255.0.0", "10.0.0.1", {"IDS_NETRULE_IP"}, ui::IDNO},
+      {"10.0.0.9", "255.255.255.0", "10.0.1.1", {"IDS_NETRULE_GATEWAY_SUBNET"}, ui::IDNO},
+      {"10.0.0.9", "255.255.255.0", "0.0.0.0", {"IDS_NETRULE_GATEWAY"}, ui::IDNO},
+      {"0.0.0.0", "255.0.255.0", "10.0.0.1", {"IDS_NETRULE_IP", "IDS_NETRULE_MASK"}, ui::IDNO},
+      {"10.0.0.9", "", "10.0.0.1", {"IDS_NETRULE_MASK"}, ui::IDYES},             // accepted: stored as 0.0.0.0
   };
+  const QString caption = QString::fromStdString(platform::CurrentLanguage().GetCaptionPart("IDS_NETMSG_UNREACHABLE_IP"));
   int sent = 0;
   for (const auto& c : cases) {
     asked_.clear();
@@ -153,13 +170,27 @@ TEST_F(NetworkPageTest, UnreachableFixedSettingsAreAskedAboutFirst) {
     answer_ = c.answer;
     TypeAddress(page.IpAddress(IDC_IPCONF_IPADDR), QString::fromLatin1(c.ip));
     TypeAddress(page.IpAddress(IDC_IPCONF_SUBNET), QString::fromLatin1(c.mask));
+    TypeAddress(page.IpAddress(IDC_IPCONF_GATEWAY), QString::fromLatin1(c.gateway));
     Click(page, IDC_IPCONF_BUTTON_OK);
-    ASSERT_EQ(asked_.size(), c.asks ? 1u : 0u) << c.ip << " / " << c.mask;
-    if (c.asks) {
-      EXPECT_EQ(asked_[0].text + u'\n' + asked_[0].caption, FileText("Korean", "IDS_NETMSG_UNREACHABLE_IP"));
+    const bool asks = !c.reasons.empty();
+    ASSERT_EQ(asked_.size(), asks ? 1u : 0u) << c.ip << " / " << c.mask << " / " << c.gateway;
+    if (asks) {
+      EXPECT_EQ(asked_[0].caption, caption);
       EXPECT_EQ(asked_[0].type, unsigned{ui::MB_YESNO | ui::MB_ICONQUESTION});
+      // Exactly the problems found, each in the language file's words.
+      int named = 0;
+      for (const char* key : {"IDS_NETRULE_MAC_GROUP", "IDS_NETRULE_IP", "IDS_NETRULE_MASK", "IDS_NETRULE_GATEWAY",
+                              "IDS_NETRULE_GATEWAY_SUBNET"}) {
+        const bool expected = std::find_if(c.reasons.begin(), c.reasons.end(), [&](const char* r) {
+                                return std::string_view(r) == key;
+                              }) != c.reasons.end();
+        const QString line = FileText("Korean", key);
+        EXPECT_EQ(asked_[0].text.split(u'\n').contains(line), expected) << key << " for " << c.ip;
+        named += expected ? 1 : 0;
+      }
+      EXPECT_EQ(named, static_cast<int>(c.reasons.size()));
     }
-    const bool sends = !c.asks || c.answer == ui::IDYES;
+    const bool sends = !asks || c.answer == ui::IDYES;
     EXPECT_EQ(writes_.size(), sends ? 1u : 0u) << c.ip << " / " << c.mask;
     sent += sends ? 1 : 0;
   }

@@ -72,3 +72,23 @@ TEST(CommandText, WhatIsShownForAnyBytesReadsBackAsTheSameBytes) {
 }
 
 }  // namespace
+
+TEST(CommandText, TokensTheSyntaxDoesNotKnowAreNamedAsTyped) {
+  const struct {
+    const char16_t* text;
+    std::vector<std::u16string> unknown;
+  } cases[] = {
+      {u"50 57 52 cr", {}},
+      {u"P W R SP O F F CR lf", {}},
+      {u"PWR OFF\\r", {u"PWR", u"OFF\\r"}},
+      {u"PWR OFF\r", {u"PWR", u"OFF\r"}},
+      {u"ZZ 1G 0d", {u"ZZ", u"1G"}},
+      {u"01  02", {}},  // an empty token gives nothing, but nothing was typed there either
+      {u"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(projector::UnknownTokens(c.text), c.unknown);
+  // Past the nineteenth token nothing is read, so nothing is named.
+  std::u16string long_row;
+  for (int i = 0; i < 19; ++i) long_row += u"01 ";
+  EXPECT_TRUE(projector::UnknownTokens(long_row + u"PWR").empty());
+}

@@ -117,6 +117,14 @@ class ProjectorPageTest : public ::testing::Test {
     QTest::keyClicks(edit, text);
     Focus(next);
   }
+  // As TypeAndLeave, for characters no key of the test keyboard has (an input method's).
+  static void TypeTextAndLeave(QWidget* edit, const QString& text, QWidget* next) {
+    Focus(edit);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    Focus(next);
+  }
   static void Choose(ui::ComboBox* list, int index) {
     list->SetCurSel(index);
     emit list->activated(index);
@@ -232,6 +240,11 @@ TEST_F(ProjectorPageTest, ExportWritesWhatTheEditorShowsAndNotesDefaultedLineSet
   Click(page(), IDC_PROJ_BUTTON_FILEEXPORT);
   EXPECT_EQ(form_->StatusText(),
             QString::fromStdString(platform::CurrentLanguage().GetText("IDS_PROJMSG_EXPORT_DEFAULT_SERIAL")));
+
+  // The note is about that export: the next import, even a cancelled one, clears it.
+  ui::SetFileDialogHandler([](const ui::FileDialogRequest&) { return QString(); });
+  Click(page(), IDC_PROJ_BUTTON_FILEIMPORT);
+  EXPECT_TRUE(form_->StatusText().isEmpty()) << form_->StatusText().toStdString();
 }
 
 TEST_F(ProjectorPageTest, EditorWritesEachChangeAndTriesCommandsAfterStoringThem) {
@@ -278,6 +291,21 @@ TEST_F(ProjectorPageTest, EditorWritesEachChangeAndTriesCommandsAfterStoringThem
   ExpectControllerHoldsTheImage();
 }
 
+// A row typed as text stores what the syntax gives; the status line names the rest.
+TEST_F(ProjectorPageTest, CommandTokensTheSyntaxDoesNotKnowAreNamedOnTheStatusLine) {
+  QWidget* power_off = rs232().Control(ProjRsRowBase(2) + kProjRsEdit);
+  QWidget* next = rs232().Control(ProjRsRowBase(3) + kProjRsEdit);
+  TypeAndLeave(power_off, QStringLiteral("PWR OFF\\r 0D"), next);
+  WaitForRequests(1);
+  sim::Bytes unit(20, 0);
+  unit[0] = 1, unit[1] = 0x0D;
+  EXPECT_EQ(Held(p::Rs232RecordOffset(1) + 1, 20), unit);
+  const QString status = form_->StatusText();
+  EXPECT_TRUE(status.contains(QStringLiteral("\"PWR\"")) && status.contains(QStringLiteral("\"OFF\\r\"")))
+      << status.toStdString();
+  EXPECT_TRUE(status.contains(u'2')) << status.toStdString();
+}
+
 TEST_F(ProjectorPageTest, NameIsWrittenOnLeavingOnlyWhenChanged) {
   QWidget* name = page().Control(IDC_PROJ_EDIT_NAME);
   QWidget* other = rs232().Control(ProjRsRowBase(1) + kProjRsEdit);
@@ -310,6 +338,38 @@ TEST_F(ProjectorPageTest, ANameWithAControlCharacterIsRefused) {
   EXPECT_EQ(page().GetText(IDC_PROJ_EDIT_NAME), stored);
   QTest::qWait(100);
   EXPECT_TRUE(Requests().empty());
+}
+
+// Seven Korean letters are 21 bytes: one more than the field's 19 and its terminator.
+TEST_F(ProjectorPageTest, NameTooLongInUtf8IsRefusedByNameAndTheFieldShowsWhatIsStored) {
+  std::vector<ui::MessageBoxRequest> boxes;
+  ui::ScopedMessageBoxHandler answer([&](const ui::MessageBoxRequest& r) {
+    boxes.push_back(r);
+    return ui::IDOK;
+  });
+  QWidget* name = page().Control(IDC_PROJ_EDIT_NAME);
+  QWidget* other = rs232().Control(ProjRsRowBase(1) + kProjRsEdit);
+  const sim::Bytes before = Held(p::kProjectorName, 20);
+  const QString stored = page().GetText(IDC_PROJ_EDIT_NAME);
+  TypeTextAndLeave(name, QStringLiteral("강의실가나다라"), other);
+  ASSERT_EQ(boxes.size(), 1u);
+  QString label = page().GetText(IDC_PROJ_STATIC_NAME).trimmed();
+  label.chop(1);
+  EXPECT_TRUE(boxes[0].text.startsWith(label.trimmed())) << boxes[0].text.toStdString();
+  EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("19"))) << boxes[0].text.toStdString();
+  EXPECT_EQ(page().GetText(IDC_PROJ_EDIT_NAME), stored);
+  QTest::qWait(100);
+  EXPECT_TRUE(Requests().empty());
+  EXPECT_EQ(Held(p::kProjectorName, 20), before);
+
+  // Six letters, 18 bytes, fit.
+  TypeTextAndLeave(name, QStringLiteral("강의실가나다"), other);
+  WaitForRequests(1);
+  EXPECT_EQ(boxes.size(), 1u);
+  const QByteArray six = QStringLiteral("강의실가나다").toUtf8();
+  sim::Bytes expected(six.begin(), six.end());
+  expected.resize(20, 0);
+  EXPECT_EQ(Held(p::kProjectorName, 20), expected);
 }
 
 // A controller set to PJLink, with the PJLink address and port not yet set.
