@@ -185,6 +185,9 @@ TEST_P(UploadThroughTheForm, SendsTheRecordsTheBootLoaderAsksForAndTellsHowItEnd
   EXPECT_EQ(page_->UploadMode(), 0u);
   std::vector<Bytes> expected;
   for (int i : c.records) expected.push_back(kRecords[static_cast<std::size_t>(i)]);
+  // With two answers to the start, the page is one answer ahead: the last record may still
+  // be on the line when the box comes up.
+  WaitUntil([&] { return Received().size() >= expected.size(); }, 2s);
   EXPECT_EQ(Received(), expected);
   EXPECT_EQ(controller_.GetStats().Count(sim::Request::kBootStart), 1);
   EXPECT_TRUE(form_->IsEnabled(IDC_BUTTON_CONNECT));
