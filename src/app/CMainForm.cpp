@@ -1,7 +1,9 @@
 #include "app/CMainForm.h"
 
+#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -9,6 +11,7 @@
 #include "app/link_notices.h"
 #include "firmware/CTabPageUPDATE.h"
 #include "app/configuration_transfer.h"
+#include "app/controller_finder.h"
 #include "config/backup_prompt.h"
 #include "network/COrvaneSock.h"
 #include "pages/CTabPageDEF.h"
@@ -108,7 +111,11 @@ CMainForm::CMainForm(std::filesystem::path module_folder, QWidget* parent)
     } else if (platform::OptionGiven("ip=")) {
       ShowUnusableHost(host);
     }
+    AddFinderEntry(*connection);
   }
+  // The finder is also at hand from the keyboard, wherever the focus is.
+  auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+  connect(find, &QShortcut::activated, this, &CMainForm::FindControllers);
   // The enable step clears the status line; what start-up had to say comes after it.
   const QString told = StatusText();
   EnableStep();
@@ -239,6 +246,8 @@ void CMainForm::OnCommand(int id, ui::Notification code) {
     if (!transfer_->IsRestoring()) EndOperation(Operation::kRestore);
   } else if (id == IDC_BUTTON_STOP && code == ui::BN_CLICKED) {
     if (operation_ == Operation::kRestore) transfer_->Stop();
+  } else if (id == IDC_COMBO_CONNECTION && code == ui::CBN_SELCHANGE) {
+    OnConnectionChoice();
   } else if (id == IDC_COMBO_LANGUAGE && code == ui::CBN_SELCHANGE) {
     if (ui::ComboBox* list = Combo(IDC_COMBO_LANGUAGE); list && list->GetCurSel() != ui::CB_ERR)
       ApplyLanguage(list->GetLBText(list->GetCurSel()));
@@ -294,13 +303,62 @@ void CMainForm::Disconnect() {
   target_.SetTimer(kStatusTimerId, std::chrono::milliseconds(kStatusClearMs));
 }
 
+// ---- Finding controllers -----------------------------------------------------------
+
+namespace {
+constexpr int kFinderEntryRole = Qt::UserRole + 7;
+}
+
+// The connection list's last entry opens the finder; it is never a connection itself.
+void CMainForm::AddFinderEntry(ui::ComboBox& list) {
+  list.addItem(Text("IDS_FINDER_ENTRY"));
+  list.setItemData(list.count() - 1, true, kFinderEntryRole);
+}
+
+void CMainForm::ShowFinderEntryText() {
+  ui::ComboBox* list = Combo(IDC_COMBO_CONNECTION);
+  if (list == nullptr) return;
+  const int entry = list->findData(true, kFinderEntryRole);
+  if (entry >= 0) list->setItemText(entry, Text("IDS_FINDER_ENTRY"));
+}
+
+void CMainForm::OnConnectionChoice() {
+  ui::ComboBox* list = Combo(IDC_COMBO_CONNECTION);
+  if (list == nullptr || !list->itemData(list->currentIndex(), kFinderEntryRole).toBool()) {
+    last_connection_choice_ = GetText(IDC_COMBO_CONNECTION);
+    return;
+  }
+  // The choice goes back to what it was; the finder opens once the list has closed.
+  const int previous = list->FindStringExact(-1, last_connection_choice_);
+  list->SetCurSel(previous >= 0 ? previous : 0);
+  QTimer::singleShot(0, this, &CMainForm::FindControllers);
+}
+
+// Only while no link is up and nothing runs: the finder's own socket would otherwise
+// meet the connection's controller as busy, and its result could not be used.
+void CMainForm::FindControllers() {
+  COrvaneProc& proxy = TheOrvaneProc();
+  if (operation_ != Operation::kNone || proxy.SerialLink() != nullptr || proxy.NetworkLink() != nullptr) return;
+  ControllerFinder finder(this);
+  if (finder.exec() != QDialog::Accepted || finder.ChosenHost().isEmpty()) return;
+  const QString host = finder.ChosenHost();
+  if (ui::ComboBox* list = Combo(IDC_COMBO_CONNECTION)) {
+    if (list->FindStringExact(-1, host) == ui::CB_ERR) list->insertItem(list->count() - 1, host);
+    list->SetCurSel(list->FindStringExact(-1, host));
+    last_connection_choice_ = host;
+  }
+  ConnectToHost(host);
+}
+
 bool CMainForm::ConnectToHost(const QString& host) {
   if (host.isEmpty()) {
     ShowUnusableHost(host);
     return false;
   }
-  if (ui::ComboBox* list = Combo(IDC_COMBO_CONNECTION); list && list->FindStringExact(-1, host) == ui::CB_ERR)
-    list->AddString(host);
+  if (ui::ComboBox* list = Combo(IDC_COMBO_CONNECTION); list && list->FindStringExact(-1, host) == ui::CB_ERR) {
+    const int finder_entry = list->findData(true, kFinderEntryRole);
+    list->insertItem(finder_entry >= 0 ? finder_entry : list->count(), host);
+  }
   COrvaneProc& proxy = TheOrvaneProc();
   // A host that can't be used (bad port, name that does not resolve) is told; the link
   // stays until the next press of the button.
@@ -637,6 +695,7 @@ bool CMainForm::ApplyLanguage(const QString& name) {
   platform::RememberLanguage(registry::DefaultStorePath(), language);
   pages::ApplyTemplateTexts(*this);
   ShowConnectButtonText();
+  ShowFinderEntryText();
   for (int tab = 0; tab < tabs_->count(); ++tab) tabs_->setTabText(tab, Text(kTabKeys[tab]));
   basic_->ApplyLanguage();
   network_->ApplyLanguage();

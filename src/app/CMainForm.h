@@ -94,6 +94,10 @@ class CMainForm : public ui::TemplateDialog {
   void ApplyHold();
   void FocusAfterHold(Operation changed);
   void EnableConnectionList(bool enable);
+  void AddFinderEntry(ui::ComboBox& list);
+  void ShowFinderEntryText();
+  void OnConnectionChoice();
+  void FindControllers();
   void ShowConnectButtonText();
   void OnConnection();
   void EnableStep();
@@ -121,6 +125,7 @@ class CMainForm : public ui::TemplateDialog {
   CTabPageEXT485* ext485_ = nullptr;
   CTabPageUPDATE* update_ = nullptr;
   Operation operation_ = Operation::kNone;
+  QString last_connection_choice_ = QString::fromLatin1(kSerialEntry);
   bool restore_writing_ = false;
   QPointer<QWidget> started_from_;
   QRect status_geometry_;  // the status line's place while no Stop button shares it  // had the focus when the running operation began  // past the preview: the restore's writes are under way

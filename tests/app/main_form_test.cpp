@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
 #include <QFile>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -13,6 +15,7 @@
 #include <filesystem>
 
 #include "app/CMainForm.h"
+#include "app/controller_finder.h"
 #include "network/COrvaneSock.h"
 #include "network/udp_peer.h"
 #include "pages/CTabPageDEF.h"
@@ -191,6 +194,41 @@ TEST_F(MainFormTest, ConnectButtonSaysConnectOrDisconnect) {
   // A search is ended by the same button.
   Click(IDC_BUTTON_CONNECT);
   EXPECT_EQ(form.GetText(IDC_BUTTON_CONNECT), QStringLiteral("Disconnect"));
+}
+
+// The connection list's last entry opens the finder and never becomes the choice; a
+// controller chosen there is connected to at once.
+TEST_F(MainFormTest, FinderEntryOpensTheFinderAndConnectsToTheControllerChosen) {
+  sim::Simulator room;
+  room.StartUdp("127.79.0.4", 65535);
+  CMainForm& form = MakeForm();
+  ui::ComboBox* list = form.ControlAs<ui::ComboBox>(IDC_COMBO_CONNECTION);
+  ASSERT_NE(list, nullptr);
+  const int entry = list->count() - 1;
+  EXPECT_EQ(list->itemText(entry), FileText("Korean", "IDS_FINDER_ENTRY"));
+
+  bool finder_seen = false;
+  // The finder is modal: it is worked from a timer while its own loop runs.
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* finder = qobject_cast<ControllerFinder*>(QApplication::activeModalWidget());
+    if (finder == nullptr || finder_seen) return;
+    finder_seen = true;
+    finder->NetworkEdit()->setText("127.79.0.4");
+    finder->SearchButton()->click();
+    if (!WaitUntil([&] { return !finder->IsScanning(); }) || finder->Table()->rowCount() != 1) {
+      finder->reject();  // the checks below fail; the test never hangs on the dialog
+      return;
+    }
+    emit finder->Table()->cellDoubleClicked(0, 0);
+  });
+  look.start(10);
+  list->setCurrentIndex(entry);
+  emit list->activated(entry);
+  ASSERT_TRUE(WaitUntil([&] { return finder_seen && QApplication::activeModalWidget() == nullptr; }));
+  EXPECT_EQ(form.GetText(IDC_COMBO_CONNECTION), "127.79.0.4");
+  EXPECT_TRUE(WaitUntil([] { return TheOrvaneProc().IsConnected() != 0; }));
+  EXPECT_EQ(list->itemText(list->count() - 1), FileText("Korean", "IDS_FINDER_ENTRY"));  // still last
 }
 
 TEST_F(MainFormTest, PressingTheButtonDuringASearchCancelsIt) {
@@ -403,7 +441,7 @@ TEST_F(MainFormTest, NetworkHostIsListedOnceConnectsDisconnectsAndEndsOnFactoryR
   // The same host typed in other letters is not listed again.
   form.SetText(IDC_COMBO_CONNECTION, QString::fromStdString("LOCALHOST:" + port));
   Click(IDC_BUTTON_CONNECT);
-  EXPECT_EQ(list->GetCount(), 2);
+  EXPECT_EQ(list->GetCount(), 3);  // SERIAL, the host and the finder entry
   ASSERT_TRUE(WaitUntil(Connected));
 
   // The controller's acknowledgement of a factory reset ends the network connection too.
