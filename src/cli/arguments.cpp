@@ -1,5 +1,6 @@
 #include "cli/arguments.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace cli {
@@ -55,6 +56,42 @@ bool ParseRetries(const std::string& text, int& into) {
   if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) return false;
   into = std::stoi(text);
   return into <= 10;
+}
+
+bool ValidIpv4(const std::string& text) {
+  int parts = 0;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t dot = std::min(text.find('.', at), text.size());
+    const std::string part = text.substr(at, dot - at);
+    if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoi(part) > 255)
+      return false;
+    ++parts;
+    at = dot + 1;
+  }
+  return parts == 4;
+}
+
+// Why `host` cannot name a controller on the network; empty when it can. Every such
+// mistake is a usage error, whatever its kind.
+std::string HostProblem(const std::string& host) {
+  const auto colon = host.rfind(':');
+  const std::string name = host.substr(0, colon);
+  if (colon != std::string::npos) {
+    const std::string port = host.substr(colon + 1);
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
+        std::stol(port) < 1 || std::stol(port) > 65535)
+      return "the port after ':' must be a number from 1 to 65535";
+  }
+  if (name.empty() || name.size() > 253) return "no host name";
+  if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") != std::string::npos)
+    return "a host name has only letters, digits, '.' and '-'";
+  if (name.find_first_not_of("0123456789.") == std::string::npos && !ValidIpv4(name))
+    return "not an IPv4 address (four numbers from 0 to 255)";
+  if (name.front() == '.' || name.back() == '.' || name.front() == '-' || name.find("..") != std::string::npos)
+    return "not a host name";
+  return {};
 }
 
 }  // namespace
@@ -134,6 +171,12 @@ std::optional<ParsedLine> ParseCommandLine(const std::vector<std::string>& args,
       line.args.values[name] = value;
     } else {
       line.args.flags.insert(name);
+    }
+  }
+  if (!line.global.host.empty()) {
+    if (const std::string problem = HostProblem(line.global.host); !problem.empty()) {
+      error = "--host " + line.global.host + ": " + problem + " (HOST or HOST:PORT)";
+      return std::nullopt;
     }
   }
   if (!line.global.port.empty() && !line.global.host.empty()) {

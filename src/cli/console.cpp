@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <iostream>
 
-#include "protocol/firmware_version.h"
 
 namespace cli {
 
@@ -76,7 +75,10 @@ bool Console::Confirm(const std::string& question) {
   return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES" || answer == "Yes";
 }
 
-std::string FirmwareVersionText(const std::uint8_t* version) { return protocol::FirmwareVersionText(version); }
+std::string FirmwareVersionText(const std::uint8_t* version) {
+  return std::to_string(version[0]) + "." + std::to_string(version[1]) + "." + std::to_string(version[2]) + "." +
+         std::to_string(version[3]);
+}
 
 std::string Ipv4Text(const std::uint8_t* bytes) {
   return std::to_string(bytes[0]) + "." + std::to_string(bytes[1]) + "." + std::to_string(bytes[2]) + "." +

@@ -58,7 +58,8 @@ class Console {
   bool err_tty_ = false;
 };
 
-// "V2.1.2024" from the four firmware version bytes, as the window shows them.
+// "2.1.20.24" from the four firmware version bytes: the one form the tool prints, as
+// configuration files hold it.
 std::string FirmwareVersionText(const std::uint8_t* version);
 std::string Ipv4Text(const std::uint8_t* bytes);
 std::string HexText(const std::uint8_t* bytes, std::size_t n, const char* separator = " ");

@@ -68,8 +68,9 @@ TEST_F(CliTest, CtrlCStopsAnUploadAndSaysSo) {
   options.when_err_has = "flash: 10%";
   options.on_err = [](pid_t pid) { kill(pid, SIGINT); };
   const Result run = RunOrvane({"flash", Path("fw.bin")}, options);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("upload stopped"), std::string::npos) << run.err;
+  EXPECT_EQ(run.status, 130);
+  EXPECT_NE(run.err.find("upload stopped by Ctrl-C"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("flash --force " + Path("fw.bin")), std::string::npos) << run.err;
   EXPECT_LT(sim_.GetStats().boot_records.size(), 100u);
 }
 
