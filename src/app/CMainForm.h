@@ -31,7 +31,7 @@ class CMainForm : public ui::TemplateDialog {
   static constexpr int kStatusClearMs = 2000;
   static constexpr int kFactoryResetRestartMs = 4000;
   static constexpr char kSerialEntry[] = "SERIAL";
-  static constexpr char kProgramVersion[] = "2.0.0.0";
+  static constexpr char kProgramVersion[] = ORVANE_VERSION;
 
   // `module_folder` holds language/utility with the language files.
   explicit CMainForm(std::filesystem::path module_folder, QWidget* parent = nullptr);

@@ -3,13 +3,12 @@
 #include <algorithm>
 
 #include "cli/exit_status.h"
+#include "config/setting_names.h"
+#include "orvane_version.h"
 #include "cli/interrupt.h"
 #include "platform/atomic_file.h"
 #include "platform/options.h"
 
-#ifndef ORVANE_VERSION
-#define ORVANE_VERSION "0"
-#endif
 
 namespace cli {
 
@@ -207,7 +206,42 @@ int UsageError(Console& console, const std::string& error, const Command* comman
   return kExitUsage;
 }
 
+// The words the bash completion offers, from the same tables as the parser:
+//   __complete commands | options [COMMAND] | valued | settings
+int ListCompletions(const std::vector<std::string>& args, Console& console) {
+  const std::string kind = args.size() > 1 ? args[1] : "";
+  std::string words;
+  const auto add = [&words](std::string_view word) { (words += word) += "\n"; };
+  const auto add_options = [&add](const std::vector<OptionSpec>& options) {
+    for (const OptionSpec& option : options) {
+      add(option.name);
+      if (option.short_name[0] != '\0') add(option.short_name);
+    }
+  };
+  if (kind == "commands") {
+    for (const Command& command : Commands()) add(command.name);
+    add("help");
+  } else if (kind == "options") {
+    add_options(GlobalOptionSpecs());
+    if (const Command* command = args.size() > 2 ? FindCommand(args[2]) : nullptr) add_options(command->options);
+  } else if (kind == "valued") {
+    for (const OptionSpec& option : GlobalOptionSpecs())
+      if (option.TakesValue()) add(option.name);
+    for (const Command& command : Commands())
+      for (const OptionSpec& option : command.options)
+        if (option.TakesValue()) add(option.name);
+  } else if (kind == "settings") {
+    for (const config::Setting& setting : config::AllSettings()) add(setting.name);
+  } else {
+    console.Message("__complete commands | options [COMMAND] | valued | settings");
+    return kExitUsage;
+  }
+  console.Text(words);
+  return kExitOk;
+}
+
 int RunArguments(const std::vector<std::string>& args, Console& console) {
+  if (!args.empty() && args.front() == "__complete") return ListCompletions(args, console);
   std::vector<const std::vector<OptionSpec>*> all_tables{&GlobalOptionSpecs()};
   for (const Command& command : Commands()) all_tables.push_back(&command.options);
   const std::string name = FindCommandName(args, all_tables);

@@ -10,6 +10,7 @@
 
 #include "cli_fixture.h"
 #include "config/configuration_file.h"
+#include "orvane_version.h"
 
 namespace clitest {
 namespace {
@@ -245,6 +246,12 @@ TEST_F(CliTest, QuietLeavesOutProgress) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("restore: 100%"), std::string::npos) << run.err;
   EXPECT_NE(run.out.find("verified"), std::string::npos);
+}
+
+TEST_F(CliTest, VersionIsTheBuildsOne) {
+  // The window's line and the package take the same ORVANE_VERSION (tests/app checks the window).
+  EXPECT_EQ(Orvane({"--version"}).out, std::string("orvane ") + ORVANE_VERSION + "\n");
+  EXPECT_EQ(Orvane({"info", "-V"}).out, std::string("orvane ") + ORVANE_VERSION + "\n");
 }
 
 }  // namespace
