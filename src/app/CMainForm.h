@@ -9,6 +9,7 @@
 #include <system_error>
 #include <memory>
 
+#include "orvane_version.h"
 #include "platform/message_target.h"
 #include "ui/template_dialog.h"
 

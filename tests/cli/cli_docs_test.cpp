@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <set>
+#include <stdexcept>
 #include <sstream>
 
 #include <stdlib.h>
@@ -38,7 +40,12 @@ TEST(CliDocsTest, TheManualPageNamesEveryCommandAndOption) {
   for (const cli::OptionSpec& option : cli::GlobalOptionSpecs())
     EXPECT_NE(page.find(Roff(option.name)), std::string::npos) << option.name;
   for (const cli::Command& command : cli::Commands()) {
-    EXPECT_NE(page.find(".BR " + Roff(command.name)), std::string::npos) << command.name;
+    // Its entry: a bold line that starts with the command's name.
+    bool entry = false;
+    for (const char* macro : {".B ", ".BR ", ".BI "})
+      entry = entry || page.find(std::string("\n") + macro + Roff(command.name)) != std::string::npos ||
+              page.find(std::string("\n") + macro + "\"" + Roff(command.name)) != std::string::npos;
+    EXPECT_TRUE(entry) << command.name;
     for (const cli::OptionSpec& option : command.options)
       EXPECT_NE(page.find(Roff(option.name)), std::string::npos) << command.name << " " << option.name;
   }
@@ -46,6 +53,18 @@ TEST(CliDocsTest, TheManualPageNamesEveryCommandAndOption) {
   for (const char* word : {"ORVANE_SERIAL_PORTS", "XDG_DATA_HOME", "130", "143"})
     EXPECT_NE(page.find(word), std::string::npos) << word;
   EXPECT_NE(page.find(std::string("orvane ") + ORVANE_VERSION), std::string::npos) << "the page's version";
+}
+
+TEST(CliDocsTest, EachOptionIsDeclaredOnceAndAMisspeltOneCannotReadFalse) {
+  for (const cli::Command& command : cli::Commands()) {
+    std::set<std::string> names;
+    for (const cli::OptionSpec& option : cli::GlobalOptionSpecs()) names.insert(option.name);
+    for (const cli::OptionSpec& option : command.options)
+      EXPECT_TRUE(names.insert(option.name).second) << command.name << " declares " << option.name << " twice";
+    const cli::CommandArgs args(&command.options);
+    EXPECT_THROW(args.Has("--no-such-flag"), std::logic_error) << command.name;
+    EXPECT_THROW(args.Value("--no-such-value"), std::logic_error) << command.name;
+  }
 }
 
 // The completion's words for a command line whose last word is being typed, as bash

@@ -17,8 +17,6 @@ namespace {
 
 using sim::Request;
 
-QJsonObject Object(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
-
 TEST_F(CliTest, OptionsStandAnywhereBeforeTheDoubleDash) {
   ASSERT_EQ(Orvane({"backup", Path("room.json")}).status, 0);
   const std::string file = Path("room.json");
@@ -33,8 +31,11 @@ TEST_F(CliTest, OptionsStandAnywhereBeforeTheDoubleDash) {
     const Result run = Orvane(args);
     ASSERT_EQ(run.status, 0) << args[0] << ": " << run.err;
     const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
-    EXPECT_EQ(run.out, json ? run.out : name + "\n");
-    if (json) EXPECT_EQ(run.Json()["projector.name"].toString().toStdString(), name);
+    if (json) {
+      EXPECT_EQ(run.Json()["projector.name"].toString().toStdString(), name);
+    } else {
+      EXPECT_EQ(run.out, name + "\n");
+    }
   }
   // After "--" an option's spelling is an operand: here a setting name nobody has.
   const Result ended = Orvane({"--file", file, "get", "--", "--json"});
