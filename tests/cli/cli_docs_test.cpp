@@ -35,7 +35,7 @@ std::string Roff(const std::string& word) {
 }
 
 TEST(CliDocsTest, TheManualPageNamesEveryCommandAndOption) {
-  const std::string page = ReadText(ORVANE_MANUAL);
+  const std::string page = ReadText(std::string(ORVANE_MANUALS) + "/orvane.1");
   ASSERT_FALSE(page.empty());
   for (const cli::OptionSpec& option : cli::GlobalOptionSpecs())
     EXPECT_NE(page.find(Roff(option.name)), std::string::npos) << option.name;
@@ -52,7 +52,14 @@ TEST(CliDocsTest, TheManualPageNamesEveryCommandAndOption) {
   // What the help says of the environment and the console, the page says too.
   for (const char* word : {"ORVANE_SERIAL_PORTS", "XDG_DATA_HOME", "130", "143"})
     EXPECT_NE(page.find(word), std::string::npos) << word;
-  EXPECT_NE(page.find(std::string("orvane ") + ORVANE_VERSION), std::string::npos) << "the page's version";
+}
+
+TEST(CliDocsTest, EveryManualPageCarriesTheBuildsVersion) {
+  for (const std::string program : {"orvane", "orvane-sim", "orvane-utility"}) {
+    const std::string page = ReadText(std::string(ORVANE_MANUALS) + "/" + program + ".1");
+    const std::string title = page.substr(0, page.find('\n'));
+    EXPECT_NE(title.find("\"" + program + " " + ORVANE_VERSION + "\""), std::string::npos) << title;
+  }
 }
 
 TEST(CliDocsTest, EachOptionIsDeclaredOnceAndAMisspeltOneCannotReadFalse) {
