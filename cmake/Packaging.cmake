@@ -57,6 +57,10 @@ foreach(program IN LISTS orvane_programs)
   orvane_install_gzipped(${ORVANE_PACKAGING_DIR}/man/${program}.1 ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 orvane_install_gzipped(${ORVANE_PACKAGING_DIR}/changelog ${ORVANE_DOC_DIR})
+if(TARGET orvane)
+  # Where bash-completion loads a command's completion from on first use.
+  install(FILES ${ORVANE_PACKAGING_DIR}/completion/orvane DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+endif()
 install(FILES ${ORVANE_PACKAGING_DIR}/copyright DESTINATION ${ORVANE_DOC_DIR})
 
 if(TARGET orvane-utility)

@@ -32,7 +32,7 @@ bool CConfigPreviewDlg::CheckedByDefault(const config::Setting& setting, bool ot
 }
 
 CConfigPreviewDlg::CConfigPreviewDlg(const config::Comparison& comparison, const Notes& notes, QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), other_bytes_(notes.other_bytes) {
   setObjectName(QStringLiteral("config_preview"));
   setWindowTitle(Text("IDD_CONFIG_PREVIEW"));
   auto* layout = new QVBoxLayout(this);
@@ -45,6 +45,8 @@ CConfigPreviewDlg::CConfigPreviewDlg(const config::Comparison& comparison, const
   if (!notes.file_firmware.isEmpty() && notes.file_firmware != notes.controller_firmware)
     lines << Formatted("IDC_CONFIG_PREVIEW_FIRMWARE",
                        {notes.file_firmware.toStdString(), notes.controller_firmware.toStdString()});
+  if (notes.other_bytes > 0)
+    lines << Formatted("IDC_CONFIG_PREVIEW_OTHER_BYTES", {std::int64_t{notes.other_bytes}});
   notes_ = new QLabel(lines.join('\n'), this);
   notes_->setObjectName(QStringLiteral("notes"));
   notes_->setWordWrap(true);
@@ -111,4 +113,4 @@ std::vector<const config::Setting*> CConfigPreviewDlg::Chosen() const {
 
 QString CConfigPreviewDlg::NotesText() const { return notes_->text(); }
 
-void CConfigPreviewDlg::UpdateApplyButton() { apply_->setEnabled(!Chosen().empty()); }
+void CConfigPreviewDlg::UpdateApplyButton() { apply_->setEnabled(!Chosen().empty() || other_bytes_ > 0); }

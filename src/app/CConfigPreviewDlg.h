@@ -20,6 +20,7 @@ class CConfigPreviewDlg : public QDialog {
     QString file_firmware;        // empty when the file does not say
     QString controller_firmware;
     bool partial = false;         // the file names only some settings
+    int other_bytes = 0;          // bytes no setting shows that differ; written as the file holds them
   };
 
   enum Column { kColumnSetting = 0, kColumnController = 1, kColumnFile = 2 };
@@ -43,6 +44,7 @@ class CConfigPreviewDlg : public QDialog {
 
   std::vector<const config::Setting*> rows_;
   QTableWidget* table_ = nullptr;
+  int other_bytes_ = 0;
   QLabel* notes_ = nullptr;
   QLabel* counts_ = nullptr;
   QPushButton* apply_ = nullptr;

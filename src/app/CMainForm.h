@@ -12,6 +12,7 @@
 #include <system_error>
 #include <memory>
 
+#include "orvane_version.h"
 #include "platform/message_target.h"
 #include "ui/template_dialog.h"
 
@@ -37,7 +38,7 @@ class CMainForm : public ui::TemplateDialog {
   static constexpr std::chrono::milliseconds kFactoryResetFindDeadline{15000};
   static constexpr int kFactoryResetRestartMs = 4000;
   static constexpr char kSerialEntry[] = "SERIAL";
-  static constexpr char kProgramVersion[] = "2.0.0.0";
+  static constexpr char kProgramVersion[] = ORVANE_VERSION;
 
   // `module_folder` holds language/utility with the language files.
   explicit CMainForm(std::filesystem::path module_folder, QWidget* parent = nullptr);

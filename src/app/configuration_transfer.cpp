@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "app/CConfigPreviewDlg.h"
 #include "app/setting_labels.h"
@@ -91,7 +92,10 @@ void ConfigurationTransfer::Import() {
   const config::Image controller = config::ImageOf(proxy_.Memory());
   const config::Image wanted = file.ApplyTo(controller);
   const config::Comparison comparison = config::Compare(controller, wanted);
-  if (comparison.differ.empty()) {
+  std::vector<const config::Setting*> differing;
+  for (const config::Difference& d : comparison.differ) differing.push_back(d.setting);
+  const std::size_t other_bytes = config::OtherBytes(controller, wanted, differing).size();
+  if (comparison.differ.empty() && other_bytes == 0) {
     hooks_.status(Text("IDS_MSG_CONFIG_NO_CHANGE"));
     return;
   }
@@ -103,10 +107,18 @@ void ConfigurationTransfer::Import() {
   notes.file_firmware = QString::fromStdString(file.firmware);
   notes.controller_firmware = QString::fromStdString(config::FirmwareText(proxy_.Info()));
   notes.partial = file.IsPartial();
+  notes.other_bytes = static_cast<int>(other_bytes);
   CConfigPreviewDlg preview(comparison, notes, parent_);
   if (preview.exec() != QDialog::Accepted) return;
   std::vector<const config::Setting*> chosen = preview.Chosen();
-  if (chosen.empty() || !proxy_.IsConnected()) return;
+  if (!proxy_.IsConnected()) return;
+  // The file's bytes, but the controller's in every setting left unchecked; what no
+  // setting shows goes back as the file holds it.
+  config::Image exact = wanted;
+  for (const config::Setting* setting : differing)
+    if (std::find(chosen.begin(), chosen.end(), setting) == chosen.end()) config::CopySetting(*setting, controller, exact);
+  std::vector<int> others = config::OtherBytes(controller, exact, chosen);
+  if (chosen.empty() && others.empty()) return;
 
   hooks_.busy(true);
   hooks_.status(Formatted("IDS_MSG_RESTORING", {std::int64_t{0}, std::int64_t{1}}));
@@ -114,10 +126,11 @@ void ConfigurationTransfer::Import() {
   restore_.SetSlack(config::ConfigurationRestore::kDefaultSlack +
                     std::chrono::milliseconds(protocol::RepeatSlackMs(proxy_.Retries())));
   const bool started = restore_.Start(
-      wanted, std::move(chosen), [this](const config::RestoreReport& report) { OnRestored(report); },
+      exact, std::move(chosen), [this](const config::RestoreReport& report) { OnRestored(report); },
       [this](int done, int total) {
         hooks_.status(Formatted("IDS_MSG_RESTORING", {std::int64_t{done}, std::int64_t{total}}));
-      });
+      },
+      std::move(others));
   if (!started) hooks_.busy(false);
 }
 
@@ -150,6 +163,10 @@ void ConfigurationTransfer::OnRestored(const config::RestoreReport& report) {
   }
   QString list;
   for (const config::Setting* s : report.not_verified) list += QStringLiteral("  ") + app::SettingLabel(*s) + '\n';
+  if (!report.other_not_verified.empty())
+    list += QStringLiteral("  ") +
+            Formatted("IDC_CONFIG_PREVIEW_OTHER_BYTES", {static_cast<std::int64_t>(report.other_not_verified.size())}) +
+            '\n';
   if (!report.read_back) list += '\n' + Text("IDS_MSG_RESTORE_NO_READBACK") + '\n';
   const auto failed = static_cast<std::int64_t>(report.not_verified.size());
   hooks_.status(Formatted("IDS_MSG_RESTORE_PARTIAL", {total - failed, total}));

@@ -14,6 +14,7 @@
 #include "config/configuration_diff.h"
 #include "config/configuration_file.h"
 #include "config/configuration_restore.h"
+#include "config/network_rules.h"
 #include "config/setting_values.h"
 #include "protocol/reply_match.h"
 
@@ -71,9 +72,35 @@ bool Present(const Settings& settings, const Setting* setting) {
   return std::find(settings.present.begin(), settings.present.end(), setting) != settings.present.end();
 }
 
-// Writes the chosen settings of `target` to the controller, reads back and compares.
+std::string Plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string HexAddress(int address) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(address) & 0xFFFFu);
+  return text;
+}
+
+// "6 bytes at 0x0203 (network.mac)": a block write named by the settings it carries.
+std::string WriteText(const config::BlockWrite& write) {
+  std::string names;
+  for (const Setting& setting : config::AllSettings()) {
+    if (setting.offset + setting.size <= write.offset || setting.offset >= write.offset + write.count) continue;
+    names += (names.empty() ? "" : ", ") + std::string(setting.name);
+  }
+  return Plural(static_cast<std::size_t>(write.count), "byte", "bytes") + " at " + HexAddress(write.address) +
+         (names.empty() ? "" : " (" + names + ")");
+}
+
+QJsonValue Typed(const Setting& setting, const Image& image) {
+  return config::JsonValueOf(setting, config::ValueText(setting, image));
+}
+
+// Writes the chosen settings of `target` (and the other bytes, as `target` holds them) to
+// the controller, reads back and compares.
 int WriteAndVerify(Context& context, const Image& target, std::vector<const Setting*> chosen, const std::string& what,
-                   bool show_progress) {
+                   bool show_progress, std::vector<int> other_bytes = {}) {
   Console& console = context.console;
   Session& session = *context.session;
   config::ConfigurationRestore restore(session.Proxy(), session.Proxy().Memory());
@@ -86,7 +113,7 @@ int WriteAndVerify(Context& context, const Image& target, std::vector<const Sett
     else
       restore.OnReply(code);
   });
-  const auto steps = static_cast<std::uint64_t>(config::PlanWrites(chosen).size() + 1);
+  const auto steps = static_cast<std::uint64_t>(config::PlanWrites(chosen, other_bytes).size() + 1);
   std::optional<Progress> progress;
   if (show_progress) progress.emplace(console, what, steps, "steps");
   std::optional<config::RestoreReport> report;
@@ -98,7 +125,8 @@ int WriteAndVerify(Context& context, const Image& target, std::vector<const Sett
       },
       [&progress](int done, int) {
         if (progress) progress->Update(static_cast<std::uint64_t>(done));
-      });
+      },
+      other_bytes);
   // The restore times every step itself; this only bounds a wait that nothing ends.
   const auto limit = std::chrono::milliseconds(static_cast<long>(steps) * 8000);
   WaitUntil([&report] { return report.has_value(); }, limit);
@@ -121,40 +149,78 @@ int WriteAndVerify(Context& context, const Image& target, std::vector<const Sett
                       ") was not acknowledged");
       named = true;
     }
-    if (!named)
-      console.Message(what + ": the write of " + std::to_string(write.count) + " bytes at address " +
-                      HexAddress(write.address) + " was not acknowledged");
+    if (!named) console.Message(what + ": the write of " + WriteText(write) + " was not acknowledged");
   }
   for (const config::BlockWrite& write : report->not_sent)
-    console.Message(what + ": the write of " + std::to_string(write.count) + " bytes at address " +
-                    std::to_string(write.address) + " could not be sent");
+    console.Message(what + ": the write of " + WriteText(write) + " could not be sent");
   QJsonArray mismatches;
   for (const Setting* setting : report->not_verified) {
     const std::string meant = config::ValueText(*setting, target);
     const std::string read = config::ValueText(*setting, now);
     if (report->read_back)
       console.Message(what + ": " + std::string(setting->name) + " reads back " + read + ", not " + meant);
-    mismatches.append(QJsonObject{{"name", Q(setting->name)}, {"meant", Q(meant)}, {"read_back", Q(read)}});
+    mismatches.append(QJsonObject{{"name", Q(setting->name)},
+                                  {"meant", config::JsonValueOf(*setting, meant)},
+                                  {"read_back", config::JsonValueOf(*setting, read)}});
   }
+  if (report->read_back && !report->other_not_verified.empty())
+    console.Message(what + ": " + Plural(report->other_not_verified.size(), "other byte", "other bytes") +
+                    " read back otherwise (first at " +
+                    HexAddress(protocol::AddressOfOffset(report->other_not_verified.front())) + ")");
   if (console.Json()) {
     QJsonArray written;
     for (const Setting* setting : chosen) written.append(Q(setting->name));
     console.Document(QJsonObject{{"written", written},
+                                 {"other_bytes", report->other_bytes},
                                  {"writes", static_cast<int>(report->writes.size())},
                                  {"unacknowledged", static_cast<int>(report->unacknowledged.size())},
                                  {"read_back", report->read_back},
                                  {"verified", static_cast<int>(report->verified.size())},
-                                 {"not_verified", mismatches}});
+                                 {"not_verified", mismatches},
+                                 {"other_bytes_not_verified", static_cast<int>(report->other_not_verified.size())}});
   }
   if (!report->read_back) {
     console.Message(what + ": the controller did not answer the read-back; nothing is verified");
     return kExitFailed;
   }
-  if (!report->not_verified.empty()) return kExitMismatch;
-  if (!console.Json())
-    console.Line(what + ": " + std::to_string(report->verified.size()) + " settings written in " +
-                 std::to_string(report->writes.size()) + " writes and verified by read-back");
+  if (!report->not_verified.empty() || !report->other_not_verified.empty()) return kExitMismatch;
+  if (!console.Json()) {
+    std::string done = what + ": " + Plural(report->verified.size(), "setting", "settings");
+    if (report->other_bytes > 0)
+      done += " and " + Plural(static_cast<std::size_t>(report->other_bytes), "other byte", "other bytes");
+    console.Line(done + " written in " + Plural(report->writes.size(), "write", "writes") + " and verified by read-back");
+  }
   return kExitOk;
+}
+
+config::NetworkSettings NetworkOf(const Image& image) {
+  config::NetworkSettings network;
+  const auto bytes = [&image](const char* name, auto& into) {
+    const Setting* setting = config::FindSetting(name);
+    std::copy_n(image.begin() + setting->offset, into.size(), into.begin());
+  };
+  bytes("network.mac", network.mac);
+  bytes("network.ip", network.ip);
+  bytes("network.subnet_mask", network.mask);
+  bytes("network.gateway", network.gateway);
+  network.fixed_address = config::ValueText(*config::FindSetting("network.dhcp"), image) != "true";
+  return network;
+}
+
+// Refuses (exit 2, with every reason) network settings in `after` that would cut the
+// controller off and that `before` did not already have, unless --force.
+int CheckReachable(Console& console, const CommandArgs& args, const Image& before, const Image& after) {
+  const auto had = config::CutOffProblems(NetworkOf(before));
+  std::vector<config::NetworkProblem> added;
+  for (const config::NetworkProblem problem : config::CutOffProblems(NetworkOf(after)))
+    if (std::find(had.begin(), had.end(), problem) == had.end()) added.push_back(problem);
+  if (added.empty()) return kExitOk;
+  for (const config::NetworkProblem problem : added)
+    console.Message(std::string(args.Has("--force") ? "stored anyway (--force): " : "refused: ") +
+                    std::string(config::ProblemText(problem)));
+  if (args.Has("--force")) return kExitOk;
+  console.Message("set: nothing was written; --force stores these settings anyway");
+  return kExitUsage;
 }
 
 int NoOperands(Console& console, const CommandArgs& args, const char* name) {
@@ -210,14 +276,22 @@ int RunRead(Context& context, const CommandArgs& args) {
   Settings settings;
   if (const int status = LoadSettings(context, args, settings); status != kExitOk) return status;
   if (console.Json()) {
-    QJsonObject values;
-    for (const Setting* setting : settings.present) values[Q(setting->name)] = Q(config::ValueText(*setting, settings.image));
-    QJsonObject document{{"settings", values}};
+    // A configuration file, as backup writes it: restore and diff take it as it stands.
+    Configuration configuration;
     if (!settings.file) {
-      document["firmware"] = Q(config::FirmwareText(context.session->Memory().info));
-      document["mac"] = Q(config::MacText(settings.image));
+      configuration = config::ConfigurationOf(context.session->Memory());
+    } else if (settings.file->IsPartial()) {
+      configuration = *settings.file;
+      for (config::NamedValue& named : configuration.settings)
+        named.value = config::ValueText(*named.setting, settings.image);
+    } else {
+      protocol::ControllerMemory memory{};
+      std::memcpy(memory.image, settings.image.data(), settings.image.size());
+      configuration = config::ConfigurationOf(memory);
+      configuration.saved = settings.file->saved;
+      configuration.firmware = settings.file->firmware;
     }
-    console.Document(document);
+    console.Text(config::SerializeConfiguration(configuration).toStdString());
     return kExitOk;
   }
   for (const Setting* setting : settings.present)
@@ -248,7 +322,7 @@ int RunGet(Context& context, const CommandArgs& args) {
     }
     const std::string value = config::ValueText(*setting, settings.image);
     if (console.Json())
-      values[Q(name)] = Q(value);
+      values[Q(name)] = config::JsonValueOf(*setting, value);
     else
       console.Line(value);
   }
@@ -311,8 +385,10 @@ int RunSet(Context& context, const CommandArgs& args) {
       std::sort(configuration.settings.begin(), configuration.settings.end(),
                 [](const config::NamedValue& x, const config::NamedValue& y) { return x.setting < y.setting; });
     } else {
-      Image image = configuration.ApplyTo(*configuration.image);
+      const Image before = configuration.ApplyTo(*configuration.image);
+      Image image = before;
       for (const Assignment& a : assignments) config::StoreValueText(*a.setting, image, a.value, nullptr);
+      if (const int status = CheckReachable(console, args, before, image); status != kExitOk) return status;
       protocol::ControllerMemory memory{};
       std::memcpy(memory.image, image.data(), image.size());
       Configuration edited = config::ConfigurationOf(memory);
@@ -326,7 +402,11 @@ int RunSet(Context& context, const CommandArgs& args) {
     }
     if (console.Json()) {
       QJsonObject values;
-      for (const Assignment& a : assignments) values[Q(a.setting->name)] = Q(a.value);
+      for (const Assignment& a : assignments) {
+        Image scratch{};
+        config::StoreValueText(*a.setting, scratch, a.value, nullptr);
+        values[Q(a.setting->name)] = Typed(*a.setting, scratch);
+      }
       console.Document(QJsonObject{{"file", Q(path)}, {"set", values}});
     }
     return kExitOk;
@@ -341,6 +421,7 @@ int RunSet(Context& context, const CommandArgs& args) {
     if (std::find(chosen.begin(), chosen.end(), a.setting) == chosen.end()) chosen.push_back(a.setting);
   }
   std::sort(chosen.begin(), chosen.end());
+  if (const int status = CheckReachable(console, args, current, target); status != kExitOk) return status;
   return WriteAndVerify(context, target, chosen, "set", false);
 }
 
@@ -379,39 +460,70 @@ int RunRestore(Context& context, const CommandArgs& args) {
 
   std::vector<const Setting*> chosen;
   std::vector<const Setting*> kept;
+  Image exact = wanted;  // every byte of the file, the kept identity apart
   for (const Setting& setting : config::AllSettings()) {
     if (config::SameValue(setting, current, wanted)) continue;
     const bool keep = (setting.identity == config::Identity::kMac && !with_mac) ||
                       (setting.identity == config::Identity::kNetwork && !with_identity);
+    if (keep) config::CopySetting(setting, current, exact);
     (keep ? kept : chosen).push_back(&setting);
   }
+  const std::vector<int> other_bytes = config::OtherBytes(current, exact, chosen);
   for (const Setting* setting : kept)
     console.Message("kept " + std::string(setting->name) + "=" + config::ValueText(*setting, current) +
                     (setting->identity == config::Identity::kMac
                          ? " (--with-mac writes the file's)"
                          : " (the file is from another controller; --with-identity writes the file's)"));
-  if (args.Has("--dry-run") || chosen.empty()) {
+  const bool nothing = chosen.empty() && other_bytes.empty();
+  if (args.Has("--dry-run") || nothing) {
     if (console.Json()) {
       QJsonArray changes;
       for (const Setting* setting : chosen)
         changes.append(QJsonObject{{"name", Q(setting->name)},
-                                   {"controller", Q(config::ValueText(*setting, current))},
-                                   {"file", Q(config::ValueText(*setting, wanted))}});
+                                   {"controller", Typed(*setting, current)},
+                                   {"file", Typed(*setting, exact)}});
       QJsonArray kept_names;
       for (const Setting* setting : kept) kept_names.append(Q(setting->name));
       console.Document(QJsonObject{{"would_write", changes},
-                                   {"writes", static_cast<int>(config::PlanWrites(chosen).size())},
+                                   {"other_bytes", static_cast<int>(other_bytes.size())},
+                                   {"writes", static_cast<int>(config::PlanWrites(chosen, other_bytes).size())},
                                    {"kept", kept_names}});
     } else {
       for (const Setting* setting : chosen)
         console.Line(std::string(setting->name) + ": " + config::ValueText(*setting, current) + " -> " +
-                     config::ValueText(*setting, wanted));
-      if (chosen.empty()) console.Message("restore: the controller already holds the file's settings");
+                     config::ValueText(*setting, exact));
+      if (!other_bytes.empty())
+        console.Line(Plural(other_bytes.size(), "other byte", "other bytes") + " that no setting shows");
+      if (nothing)
+        console.Message(kept.empty() ? "restore: the controller already holds every byte of the file"
+                                     : "restore: the controller already holds the rest of the file");
     }
     return kExitOk;
   }
-  return WriteAndVerify(context, wanted, chosen, "restore", true);
+  return WriteAndVerify(context, exact, chosen, "restore", true, other_bytes);
 }
+
+namespace {
+
+// One side of a comparison: an image, and the settings it speaks for (none listed: all).
+struct Side {
+  std::string name;
+  Image image{};
+  std::vector<const Setting*> named;  // a partial profile's settings
+  bool partial = false;
+
+  bool Names(const Setting* setting) const {
+    return !partial || std::find(named.begin(), named.end(), setting) != named.end();
+  }
+};
+
+Side SideOf(const std::string& name, const Configuration& configuration, const Image& base) {
+  Side side{name, configuration.ApplyTo(base), {}, configuration.IsPartial()};
+  for (const config::NamedValue& named : configuration.settings) side.named.push_back(named.setting);
+  return side;
+}
+
+}  // namespace
 
 int RunDiff(Context& context, const CommandArgs& args) {
   Console& console = context.console;
@@ -422,38 +534,50 @@ int RunDiff(Context& context, const CommandArgs& args) {
     console.Message("diff compares two things: FILE with the controller, or two files");
     return kExitUsage;
   }
-  Configuration second;
-  if (const int status = LoadConfiguration(console, files.back(), second); status != kExitOk) return status;
-  Image left{};
-  std::string left_name = "controller";
+  Configuration right_file;
+  if (const int status = LoadConfiguration(console, files.back(), right_file); status != kExitOk) return status;
+  Side left;
   if (files.size() == 2) {
-    Configuration first;
-    if (const int status = LoadConfiguration(console, files.front(), first); status != kExitOk) return status;
-    left = first.ApplyTo(first.image.value_or(Image{}));
-    left_name = files.front();
-    if (first.IsPartial() && second.IsPartial()) {
-      // Two profiles: what each names, over the same empty base.
-      left = first.ApplyTo(Image{});
-    }
+    Configuration left_file;
+    if (const int status = LoadConfiguration(console, files.front(), left_file); status != kExitOk) return status;
+    // A partial profile stands over the other side, so only what it names can differ.
+    const Image base = right_file.image.value_or(Image{});
+    left = SideOf(files.front(), left_file, base);
   } else {
     if (const int status = context.Connect(); status != kExitOk) return status;
-    left = config::ImageOf(context.session->Memory());
+    left = Side{"controller", config::ImageOf(context.session->Memory()), {}, false};
   }
-  // A partial profile only speaks for the settings it names.
-  const Image right = second.ApplyTo(left);
-  const config::Comparison comparison = config::Compare(left, right);
-  if (console.Json()) {
-    QJsonArray differ;
-    for (const config::Difference& d : comparison.differ)
-      differ.append(QJsonObject{{"name", Q(d.setting->name)}, {"left", Q(d.controller_value)}, {"right", Q(d.file_value)}});
-    console.Document(QJsonObject{{"left", Q(left_name)}, {"right", Q(files.back())}, {"differ", differ},
-                                 {"same", comparison.same}});
-    return kExitOk;
+  const Side right = SideOf(files.back(), right_file, left.partial ? Image{} : left.image);
+
+  QJsonArray differ;
+  int same = 0;
+  std::size_t differences = 0;
+  for (const Setting& setting : config::AllSettings()) {
+    const bool in_left = left.Names(&setting);
+    const bool in_right = right.Names(&setting);
+    // Two profiles: what either names; a setting only one of them names differs.
+    if (left.partial && right.partial ? !(in_left || in_right) : !(in_left && in_right)) continue;
+    if (in_left && in_right && config::SameValue(setting, left.image, right.image)) {
+      ++same;
+      continue;
+    }
+    ++differences;
+    const auto text = [&setting](const Side& side, bool named) {
+      return named ? config::ValueText(setting, side.image) : std::string("(not named)");
+    };
+    const auto json = [&setting](const Side& side, bool named) {
+      return named ? Typed(setting, side.image) : QJsonValue(QJsonValue::Null);
+    };
+    if (console.Json())
+      differ.append(QJsonObject{{"name", Q(setting.name)}, {"left", json(left, in_left)}, {"right", json(right, in_right)}});
+    else
+      console.Line(std::string(setting.name) + ": " + text(left, in_left) + " -> " + text(right, in_right));
   }
-  for (const config::Difference& d : comparison.differ)
-    console.Line(std::string(d.setting->name) + ": " + d.controller_value + " -> " + d.file_value);
-  if (comparison.differ.empty()) console.Message("no differences");
-  return kExitOk;
+  if (console.Json())
+    console.Document(QJsonObject{{"left", Q(left.name)}, {"right", Q(files.back())}, {"differ", differ}, {"same", same}});
+  else if (differences == 0)
+    console.Message("no differences");
+  return args.Has("--exit-code") && differences > 0 ? kExitFailed : kExitOk;
 }
 
 }  // namespace cli

@@ -1,15 +1,44 @@
 // orvane flash FILE [--force]: a firmware file into the controller's boot loader, over
 // serial only.
 #include <QTimer>
+#include <csignal>
+#include <filesystem>
 #include <optional>
 
 #include "cli/commands.h"
 #include "cli/exit_status.h"
+#include "cli/interrupt.h"
 #include "cli/progress.h"
 #include "cli/wait.h"
 #include "firmware/firmware_upload.h"
 
 namespace cli {
+namespace {
+
+// Why a path cannot be a firmware file before its contents are looked at; empty when it
+// may be one.
+std::string FirmwareFileProblem(const std::string& path) {
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (!std::filesystem::exists(status)) return "no such file";
+  if (std::filesystem::is_directory(status)) return "a folder, not a firmware file";
+  if (!std::filesystem::is_regular_file(status)) return "not a regular file";
+  const auto size = std::filesystem::file_size(path, error);
+  if (!error && size > CAtmegaFw::kMaxFileSize)
+    return "too large for a firmware file (" + std::to_string(size) + " bytes; at most 1 MiB)";
+  return {};
+}
+
+std::string StoppedBy(int signal_number) {
+  switch (signal_number) {
+    case SIGINT: return "stopped by Ctrl-C";
+    case SIGTERM: return "stopped by SIGTERM";
+    case SIGHUP: return "stopped by SIGHUP (the terminal went away)";
+    default: return "stopped";
+  }
+}
+
+}  // namespace
 
 int RunFlash(Context& context, const CommandArgs& args) {
   Console& console = context.console;
@@ -27,6 +56,10 @@ int RunFlash(Context& context, const CommandArgs& args) {
     return kExitUsage;
   }
   const std::string& path = args.operands[0];
+  if (const std::string refused = FirmwareFileProblem(path); !refused.empty()) {
+    console.Message(path + ": " + refused);
+    return kExitBadFile;
+  }
   CAtmegaFw file;
   if (!file.Load(path)) {
     console.Message(path + ": not a firmware file for the controller");
@@ -96,12 +129,14 @@ int RunFlash(Context& context, const CommandArgs& args) {
     if (!console.Json()) console.Line("firmware uploaded to " + session.Where());
     return kExitOk;
   }
-  std::string why = state == firmware::UploadState::kStopped && session.PortLost() ? "the serial device went away" : name;
-  console.Message("flash: upload " + std::string(state == firmware::UploadState::kStopped ? "stopped" : "failed") +
-                  " (" + why + ")" +
-                  (upload.Failed() ? "; the controller may wait in its boot loader: run orvane --port " +
-                                         session.Where() + " flash --force " + path + " again"
-                                   : ""));
+  std::string what = "failed (" + name + ")";
+  if (state == firmware::UploadState::kStopped)
+    what = session.PortLost() ? "stopped: the serial device went away" : StoppedBy(InterruptSignal());
+  const bool in_boot_loader = upload.Failed() || state == firmware::UploadState::kStopped;
+  console.Message("flash: upload " + what +
+                  (in_boot_loader ? "; the controller may wait in its boot loader: run orvane --port " +
+                                        session.Where() + " flash --force " + path + " to finish"
+                                  : ""));
   return kExitFailed;
 }
 

@@ -1,5 +1,6 @@
 // orvane ports [--probe]
 #include <QJsonArray>
+#include <cstdlib>
 
 #include "cli/commands.h"
 #include "cli/exit_status.h"
@@ -50,6 +51,14 @@ std::string Describe(const PortDetails& port) {
   return what;
 }
 
+// Whether ORVANE_SERIAL_PORTS names the device.
+bool AskedFor(const std::string& device) {
+  const char* listed = std::getenv(InventoryOptions{}.override_variable.c_str());
+  if (listed == nullptr) return false;
+  const std::string list = std::string(":") + listed + ":";
+  return list.find(":" + device + ":") != std::string::npos;
+}
+
 }  // namespace
 
 int RunPorts(Context& context, const CommandArgs& args) {
@@ -60,8 +69,9 @@ int RunPorts(Context& context, const CommandArgs& args) {
   }
   const bool probe = args.Has("--probe");
   const Inventory inventory = TakeInventory(InventoryOptions{}, true);
+  // Told only when the list asked for it: otherwise it is noise on every call.
   for (const std::string& device : inventory.consoles_left_out)
-    console.Message(device + " is the kernel console: left out, never opened");
+    if (AskedFor(device)) console.Message(device + " is the kernel console: left out, never opened");
 
   std::vector<ProbeResult> results;
   if (probe) {

@@ -84,7 +84,7 @@ QJsonObject RowJson(const Row& row) {
     object["mac"] = QString::fromStdString(summary.mac);
     object["name"] = QString::fromStdString(summary.name);
     object["index"] = QString::fromStdString(summary.index);
-    object["firmware"] = QString::fromStdString(summary.firmware);
+    object["firmware"] = QString::fromStdString(FirmwareVersionText(row.memory->info + protocol::kInfoFirmwareVersion));
     object["dhcp"] = summary.dhcp;
   }
   return object;
@@ -100,8 +100,9 @@ void PrintTable(Console& console, const std::vector<Row>& rows) {
   console.Line(Column("ADDRESS", address_width) + Column("MAC", 17) + Column("NAME", 20) + Column("FIRMWARE", 12) +
                Column("ADDRESSING", 10) + Column("STATE", 7) + "INDEX");
   for (const Row& row : rows) {
-    const std::optional<network::ControllerSummary> summary =
+    std::optional<network::ControllerSummary> summary =
         row.memory ? std::optional(network::Summarize(*row.memory)) : std::nullopt;
+    if (summary) summary->firmware = FirmwareVersionText(row.memory->info + protocol::kInfoFirmwareVersion);
     const auto field = [&](std::string network::ControllerSummary::*member) {
       return summary ? (*summary).*member : std::string("-");
     };

@@ -28,8 +28,7 @@ struct Command {
   const char* synopsis;  // after "orvane "
   const char* summary;   // one line for the tool's help
   const char* help;      // the command's own help, after its synopsis
-  std::set<std::string> flags;
-  std::set<std::string> valued;
+  std::vector<OptionSpec> options;  // its own; the global options come after them
   int (*run)(Context& context, const CommandArgs& args);
 };
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <iostream>
 
-#include "protocol/firmware_version.h"
 
 namespace cli {
 
@@ -29,9 +28,9 @@ void Console::Text(const std::string& text) {
   CheckOut(std::fputs(text.c_str(), out_) >= 0 && std::fflush(out_) == 0);
 }
 
-void Console::Document(const QJsonObject& object) { WriteDocument(QJsonDocument(object)); }
+void Console::Document(const QJsonObject& object) { pending_ = QJsonDocument(object); }
 
-void Console::Document(const QJsonArray& array) { WriteDocument(QJsonDocument(array)); }
+void Console::Document(const QJsonArray& array) { pending_ = QJsonDocument(array); }
 
 void Console::WriteDocument(const QJsonDocument& document) {
   const QByteArray text = document.toJson(QJsonDocument::Indented);
@@ -40,18 +39,30 @@ void Console::WriteDocument(const QJsonDocument& document) {
   CheckOut(std::fwrite(text.constData(), 1, size, out_) == size && std::fflush(out_) == 0);
 }
 
-std::error_code Console::FinishOutput() {
+std::error_code Console::FinishOutput(int status) {
+  if (json_ && status != 0) {
+    const QJsonObject error{{"status", status}, {"message", QString::fromStdString(last_message_)}};
+    QJsonObject with_error;
+    if (pending_ && pending_->isObject()) with_error = pending_->object();
+    if (pending_ && pending_->isArray()) with_error["results"] = pending_->array();
+    with_error["error"] = error;
+    pending_ = QJsonDocument(with_error);
+  }
+  if (pending_) WriteDocument(*pending_);
+  pending_.reset();
   errno = 0;
   CheckOut(std::fflush(out_) == 0 && !std::ferror(out_));
   return out_error_;
 }
 
 void Console::Message(const std::string& text) {
+  last_message_ = text.substr(0, text.find('\n'));  // without the "Try ..." hint
   std::fprintf(err_, "orvane: %s\n", text.c_str());
   std::fflush(err_);
 }
 
 void Console::Raw(const std::string& text) {
+  if (quiet_) return;
   std::fputs(text.c_str(), err_);
   std::fflush(err_);
 }
@@ -64,7 +75,10 @@ bool Console::Confirm(const std::string& question) {
   return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES" || answer == "Yes";
 }
 
-std::string FirmwareVersionText(const std::uint8_t* version) { return protocol::FirmwareVersionText(version); }
+std::string FirmwareVersionText(const std::uint8_t* version) {
+  return std::to_string(version[0]) + "." + std::to_string(version[1]) + "." + std::to_string(version[2]) + "." +
+         std::to_string(version[3]);
+}
 
 std::string Ipv4Text(const std::uint8_t* bytes) {
   return std::to_string(bytes[0]) + "." + std::to_string(bytes[1]) + "." + std::to_string(bytes[2]) + "." +

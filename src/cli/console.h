@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -16,6 +17,9 @@ class Console {
 
   void SetJson(bool json) { json_ = json; }
   bool Json() const { return json_; }
+  // Leaves out progress (Raw); messages stay.
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
+  bool Quiet() const { return quiet_; }
   bool ErrIsTerminal() const { return err_tty_; }
   bool InIsTerminal() const;
 
@@ -23,16 +27,19 @@ class Console {
   void Line(const std::string& text);
   // Text on standard output as it stands (help, version).
   void Text(const std::string& text);
-  // The JSON result of a command, printed as one document.
+  // The JSON result of a command, printed as one document when the command ends
+  // (FinishOutput), so a failure can still be told in it.
   void Document(const QJsonObject& object);
   void Document(const QJsonArray& array);
   // A message for the user, "orvane: " in front.
   void Message(const std::string& text);
   // Progress and other live text on standard error, written as it stands.
   void Raw(const std::string& text);
-  // Whether every result reached standard output, flushed: the first failure (a full
-  // disk, /dev/full, a closed descriptor); empty when none.
-  std::error_code FinishOutput();
+  // Prints the JSON result, if any; with a failing `status` in JSON mode it carries
+  // {"error": {"status": N, "message": "..."}} (the last message told). Then whether
+  // every result reached standard output, flushed: the first failure (a full disk,
+  // /dev/full, a closed descriptor); empty when none.
+  std::error_code FinishOutput(int status = 0);
   // Asks a yes/no question on standard error and reads the answer from standard input.
   bool Confirm(const std::string& question);
 
@@ -44,11 +51,15 @@ class Console {
   std::FILE* out_;
   std::error_code out_error_;
   std::FILE* err_;
+  std::optional<QJsonDocument> pending_;
+  std::string last_message_;
   bool json_ = false;
+  bool quiet_ = false;
   bool err_tty_ = false;
 };
 
-// "V2.1.2024" from the four firmware version bytes, as the window shows them.
+// "2.1.20.24" from the four firmware version bytes: the one form the tool prints, as
+// configuration files hold it.
 std::string FirmwareVersionText(const std::uint8_t* version);
 std::string Ipv4Text(const std::uint8_t* bytes);
 std::string HexText(const std::uint8_t* bytes, std::size_t n, const char* separator = " ");

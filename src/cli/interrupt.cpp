@@ -23,7 +23,7 @@ void OnSignal(int signal_number) {
     ::raise(signal_number);
     return;
   }
-  g_interrupted = 1;
+  g_interrupted = signal_number;
   const char byte = 1;
   [[maybe_unused]] const auto written = ::write(g_pipe[1], &byte, 1);
 }
@@ -39,6 +39,9 @@ void InstallInterruptHandler() {
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGTERM, &action, nullptr);
+  // A closed terminal or a dropped ssh session: stop as for Ctrl-C rather than die
+  // mid-write with no word.
+  ::sigaction(SIGHUP, &action, nullptr);
   if (QCoreApplication::instance() != nullptr) {
     // Wakes the event loop; the waits look at Interrupted() each time they wake.
     auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
@@ -50,6 +53,13 @@ void InstallInterruptHandler() {
 }
 
 bool Interrupted() { return g_interrupted != 0; }
+
+int InterruptSignal() { return g_interrupted; }
+
+int InterruptedExitStatus(int status) {
+  if (g_interrupted == 0 || status == 0) return status;
+  return 128 + g_interrupted;
+}
 
 int InterruptFd() { return g_pipe[0]; }
 

@@ -20,20 +20,29 @@ Comparison Compare(const Image& controller, const Image& file) {
   return result;
 }
 
-std::vector<BlockWrite> PlanWrites(std::span<const Setting* const> chosen) {
+std::vector<BlockWrite> PlanWrites(std::span<const Setting* const> chosen, std::span<const int> other_bytes) {
   std::vector<BlockWrite> writes;
   for (const protocol::ImageBlock& block : protocol::kImageBlocks) {
     int first = -1, last = -1;
-    for (const Setting* s : chosen) {
-      if (s->offset < block.first_offset || s->offset >= block.first_offset + block.size) continue;
-      const int end = s->offset + s->size - 1;
-      first = first < 0 ? s->offset : std::min(first, s->offset);
-      last = std::max(last, end);
-    }
+    const auto take = [&](int offset, int size) {
+      if (offset < block.first_offset || offset >= block.first_offset + block.size) return;
+      first = first < 0 ? offset : std::min(first, offset);
+      last = std::max(last, offset + size - 1);
+    };
+    for (const Setting* s : chosen) take(s->offset, s->size);
+    for (const int offset : other_bytes) take(offset, 1);
     if (first < 0) continue;
     writes.push_back({first, last - first + 1, static_cast<std::uint16_t>(protocol::AddressOfOffset(first))});
   }
   return writes;
+}
+
+std::vector<int> OtherBytes(const Image& current, const Image& wanted, std::span<const Setting* const> chosen) {
+  const Image merged = MergeChosen(current, wanted, chosen);
+  std::vector<int> offsets;
+  for (std::size_t i = 0; i < merged.size(); ++i)
+    if (merged[i] != wanted[i]) offsets.push_back(static_cast<int>(i));
+  return offsets;
 }
 
 Image MergeChosen(const Image& current, const Image& file, std::span<const Setting* const> chosen) {

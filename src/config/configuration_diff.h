@@ -34,7 +34,13 @@ struct BlockWrite {
 // The fewest block writes that carry the chosen settings: a write never leaves its block,
 // so one per block touched, from the first byte of a chosen setting to the last. The
 // bytes in between go out as the image holds them.
-std::vector<BlockWrite> PlanWrites(std::span<const Setting* const> chosen);
+// `other_bytes` (offsets) go out too, in the same writes.
+std::vector<BlockWrite> PlanWrites(std::span<const Setting* const> chosen, std::span<const int> other_bytes = {});
+
+// The offsets where `wanted` differs from `current` in bytes that no chosen setting
+// carries: bits and bytes no setting shows (unowned bits, bytes after a text's end). An
+// exact restore writes them too.
+std::vector<int> OtherBytes(const Image& current, const Image& wanted, std::span<const Setting* const> chosen);
 
 // `current` with the chosen settings (bit fields: only their bits) taken from `file`.
 Image MergeChosen(const Image& current, const Image& file, std::span<const Setting* const> chosen);

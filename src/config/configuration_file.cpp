@@ -28,13 +28,17 @@ QByteArray JsonValueText(const QJsonValue& value) {
   return text.mid(1, text.size() - 2);  // drop the array's brackets
 }
 
-QJsonValue ToJson(const Setting& s, const std::string& text) {
+}  // namespace
+
+QJsonValue JsonValueOf(const Setting& s, const std::string& text) {
   if (s.kind == Kind::kBool && (text == "true" || text == "false")) return text == "true";
   if (s.kind == Kind::kNumber && !text.empty() && text.size() < 10 &&
       text.find_first_not_of("0123456789") == std::string::npos)
     return static_cast<double>(std::stoul(text));
   return QString::fromStdString(text);
 }
+
+namespace {
 
 // The text a JSON value stands for; none for arrays, objects and null.
 std::optional<std::string> FromJson(const QJsonValue& value) {
@@ -156,7 +160,7 @@ QByteArray SerializeConfiguration(const Configuration& c) {
     out += i == 0 ? "\n" : ",\n";
     out += "        " + JsonValueText(QString::fromUtf8(named.setting->name.data(),
                                                         static_cast<qsizetype>(named.setting->name.size()))) +
-           ": " + JsonValueText(ToJson(*named.setting, named.value));
+           ": " + JsonValueText(JsonValueOf(*named.setting, named.value));
   }
   out += c.settings.empty() ? "}" : "\n    }";
   if (c.image) {

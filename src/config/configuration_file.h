@@ -12,6 +12,7 @@
 // changes just the settings it names. Any broken part makes the whole file refused.
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonValue>
 #include <QString>
 #include <optional>
 #include <string>
@@ -53,6 +54,10 @@ std::string FirmwareText(const std::uint8_t* info);
 // The MAC address of an image as "00:1A:2B:3C:4D:5E".
 std::string MacText(const Image& image);
 Image ImageOf(const protocol::ControllerMemory& memory);
+
+// A value as a configuration file holds it: a yes/no setting as true/false, a number as a
+// number, everything else (and a raw "#<decimal>") as the text.
+QJsonValue JsonValueOf(const Setting& setting, const std::string& text);
 
 enum class FileError {
   kNone,

@@ -23,14 +23,17 @@ ConfigurationRestore::ConfigurationRestore(protocol::FrameSender& sender, protoc
 ConfigurationRestore::~ConfigurationRestore() = default;
 
 bool ConfigurationRestore::Start(const Image& file, std::vector<const Setting*> chosen, Finished finished,
-                                 Progress progress) {
-  if (IsRunning() || chosen.empty()) return false;
+                                 Progress progress, std::vector<int> other_bytes) {
+  if (IsRunning() || (chosen.empty() && other_bytes.empty())) return false;
   chosen_ = std::move(chosen);
+  other_bytes_ = std::move(other_bytes);
   finished_ = std::move(finished);
   progress_ = std::move(progress);
   report_ = {};
-  report_.writes = PlanWrites(chosen_);
+  report_.writes = PlanWrites(chosen_, other_bytes_);
+  report_.other_bytes = static_cast<int>(other_bytes_.size());
   target_ = MergeChosen(ImageOf(memory_), file, chosen_);
+  for (const int offset : other_bytes_) target_[static_cast<std::size_t>(offset)] = file[static_cast<std::size_t>(offset)];
   // As a page does: the image takes the new values at once; the read-back corrects it.
   std::memcpy(memory_.image, target_.data(), target_.size());
   next_ = 0;
@@ -115,6 +118,9 @@ void ConfigurationRestore::Finish(bool read_back) {
       report_.not_verified.push_back(s);
     }
   }
+  for (const int offset : other_bytes_)
+    if (!read_back || now[static_cast<std::size_t>(offset)] != target_[static_cast<std::size_t>(offset)])
+      report_.other_not_verified.push_back(offset);
   phase_ = Phase::kIdle;
   if (progress_) progress_(static_cast<int>(report_.writes.size()) + 1, static_cast<int>(report_.writes.size()) + 1);
   Finished finished = std::move(finished_);

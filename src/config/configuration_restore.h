@@ -29,8 +29,10 @@ struct RestoreReport {
   bool read_back = false;                  // a fresh image arrived after the writes
   std::vector<const Setting*> verified;      // read back with the value meant
   std::vector<const Setting*> not_verified;  // read back otherwise, or not read back at all
+  int other_bytes = 0;                       // bytes no setting shows, written too
+  std::vector<int> other_not_verified;       // their offsets that read back otherwise
 
-  bool Success() const { return read_back && not_verified.empty(); }
+  bool Success() const { return read_back && not_verified.empty() && other_not_verified.empty(); }
 };
 
 class ConfigurationRestore {
@@ -49,11 +51,12 @@ class ConfigurationRestore {
   ConfigurationRestore(const ConfigurationRestore&) = delete;
   ConfigurationRestore& operator=(const ConfigurationRestore&) = delete;
 
-  // Writes the chosen settings of `file` over the controller's. False (and nothing sent)
-  // while a restore runs or when nothing is chosen. `finished` runs once, last; the
+  // Writes the chosen settings of `file` over the controller's, and the `other_bytes`
+  // (offsets, see OtherBytes) as `file` holds them. False (and nothing sent) while a
+  // restore runs or when nothing is chosen. `finished` runs once, last; the
   // restore may be destroyed inside it.
   bool Start(const Image& file, std::vector<const Setting*> chosen, Finished finished,
-             Progress progress = {});
+             Progress progress = {}, std::vector<int> other_bytes = {});
   void OnReply(int code);
   void OnTimeout(int code);
   // Stops waiting; `finished` is not called.
@@ -80,6 +83,7 @@ class ConfigurationRestore {
   Phase phase_ = Phase::kIdle;
   Image target_{};
   std::vector<const Setting*> chosen_;
+  std::vector<int> other_bytes_;
   std::size_t next_ = 0;
   bool stop_requested_ = false;
   RestoreReport report_;

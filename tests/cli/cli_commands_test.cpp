@@ -2,6 +2,7 @@
 #include <QJsonArray>
 
 #include "cli_fixture.h"
+#include "config/configuration_file.h"
 #include "config/setting_names.h"
 #include "serial/pty_pair.h"
 
@@ -26,7 +27,7 @@ class CliLinkTest : public CliTest, public ::testing::WithParamInterface<bool> {
 TEST_P(CliLinkTest, InfoAndReadReportTheController) {
   const Result info = On({"info", "--json"});
   ASSERT_EQ(info.status, 0) << info.err;
-  EXPECT_EQ(info.Json()["firmware"].toString(), "V2.1.2024");
+  EXPECT_EQ(info.Json()["firmware"].toString(), "2.1.20.24");
   EXPECT_EQ(info.Json()["addresses"].toObject()["ip"].toString().toStdString(),
             std::to_string(sim_.Info()[8]) + "." + std::to_string(sim_.Info()[9]) + "." +
                 std::to_string(sim_.Info()[10]) + "." + std::to_string(sim_.Info()[11]));
@@ -37,8 +38,8 @@ TEST_P(CliLinkTest, InfoAndReadReportTheController) {
   const QJsonObject settings = listing.Json()["settings"].toObject();
   EXPECT_EQ(settings.size(), static_cast<int>(config::AllSettings().size()));
   for (const config::Setting& setting : config::AllSettings())
-    EXPECT_EQ(settings[QString::fromUtf8(setting.name.data(), static_cast<int>(setting.name.size()))].toString().toStdString(),
-              SimValue(std::string(setting.name)))
+    EXPECT_EQ(settings[QString::fromUtf8(setting.name.data(), static_cast<int>(setting.name.size()))],
+              config::JsonValueOf(setting, SimValue(std::string(setting.name))))
         << setting.name;
 
   const Result get = On({"get", "projector.name", "network.ip"});
@@ -128,7 +129,7 @@ TEST_F(CliTest, BadValuesAndNamesAreUsageErrorsAndWriteNothing) {
 TEST_F(CliTest, BackupAndRestoreBringBackTheSettings) {
   ASSERT_EQ(Orvane({"backup", Path("room.json")}).status, 0);
   const sim::Bytes saved = sim_.Memory();
-  ASSERT_EQ(Orvane({"set", "basic.beep=false", "web.path=/other", "network.ip=10.1.1.1"}).status, 0);
+  ASSERT_EQ(Orvane({"set", "basic.beep=false", "web.path=/other", "network.ip=10.1.1.1", "--force"}).status, 0);
 
   const Result dry = Orvane({"restore", Path("room.json"), "--dry-run"});
   ASSERT_EQ(dry.status, 0) << dry.err;
@@ -301,12 +302,13 @@ TEST_F(CliTest, UsageErrorsAndHelp) {
   const Result help = Orvane({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("4  written, but the read-back did not match"), std::string::npos);
-  for (const char* command : {"ports", "info", "read", "get", "set", "backup", "restore", "diff", "projector", "run",
+  for (const char* command : {"ports", "scan", "info", "read", "get", "set", "backup", "restore", "diff", "projector", "run",
                               "flash", "factory-reset"}) {
     const Result own = Orvane({command, "--help"});
     EXPECT_EQ(own.status, 0) << command;
-    EXPECT_NE(own.out.find(std::string("orvane [-p DEVICE|NUMBER | -H HOST[:PORT]] ") + command), std::string::npos)
-        << command;
+    EXPECT_NE(own.out.find(std::string("Usage: orvane [OPTION]... ") + command), std::string::npos) << command;
+    // The options every command takes are listed in each command's help.
+    EXPECT_NE(own.out.find("--json"), std::string::npos) << command;
   }
   EXPECT_EQ(Orvane({"--version"}).out.rfind("orvane ", 0), 0u);
   EXPECT_EQ(sim_.GetStats().log.size(), 0u);

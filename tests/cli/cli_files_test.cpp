@@ -190,7 +190,7 @@ TEST_F(CliFilesTest, ASignalEndsAWaitForAFifo) {
     };
     const Result run = RunOrvane({"read", "--file", fifo}, options);
     EXPECT_TRUE(reading);
-    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_EQ(run.status, 128 + signal_number) << run.err;
     EXPECT_LT(run.took, std::chrono::seconds(10));
     EXPECT_NE(run.err.find("Interrupted"), std::string::npos) << run.err;
   }

@@ -15,7 +15,7 @@
 namespace clitest {
 
 class CliTest : public ::testing::Test {
- protected:
+ public:  // helpers shared by tests take the fixture
   void SetUp() override {
     char pattern[] = "/tmp/orvane-cli-XXXXXX";
     folder_ = mkdtemp(pattern);

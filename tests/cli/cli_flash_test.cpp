@@ -61,16 +61,27 @@ TEST_F(CliTest, FlashForceReachesAControllerLeftInItsBootLoader) {
   EXPECT_EQ(sim_.GetStats().Count(Request::kReadAll), reads);  // nothing was read first
 }
 
-TEST_F(CliTest, CtrlCStopsAnUploadAndSaysSo) {
-  Write("fw.bin", FirmwareFile(200, 200));
-  sim_.SetBaudRate(9600);  // about 40 s for the whole file
-  RunOptions options = Env();
+// Stops an upload with `signal_number` once it is under way: the shell's status, the
+// reason, and the command that finishes the job.
+void ExpectSignalStopsUpload(CliTest& test, int signal_number, int status, const std::string& said) {
+  test.Write("fw.bin", FirmwareFile(200, 200));
+  test.sim_.SetBaudRate(9600);  // about 40 s for the whole file
+  RunOptions options = test.Env();
   options.when_err_has = "flash: 10%";
-  options.on_err = [](pid_t pid) { kill(pid, SIGINT); };
-  const Result run = RunOrvane({"flash", Path("fw.bin")}, options);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("upload stopped"), std::string::npos) << run.err;
-  EXPECT_LT(sim_.GetStats().boot_records.size(), 100u);
+  options.on_err = [signal_number](pid_t pid) { kill(pid, signal_number); };
+  const Result run = RunOrvane({"flash", test.Path("fw.bin")}, options);
+  EXPECT_EQ(run.status, status);
+  EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("flash --force " + test.Path("fw.bin")), std::string::npos) << run.err;
+  EXPECT_LT(test.sim_.GetStats().boot_records.size(), 100u);
+}
+
+TEST_F(CliTest, CtrlCStopsAnUploadAndTellsTheForceCommand) {
+  ExpectSignalStopsUpload(*this, SIGINT, 130, "upload stopped by Ctrl-C");
+}
+
+TEST_F(CliTest, HangUpStopsAnUploadAsCtrlCDoes) {
+  ExpectSignalStopsUpload(*this, SIGHUP, 129, "upload stopped by SIGHUP");
 }
 
 }  // namespace

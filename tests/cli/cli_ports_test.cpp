@@ -125,7 +125,7 @@ TEST_F(CliTest, ProbeAsksAllPortsAtOnceAndSaysWhyOthersDidNot) {
   EXPECT_EQ(ports[1].toObject()["state"].toString(), "in use");
   EXPECT_EQ(outcome(2), "silent");
   EXPECT_EQ(outcome(3), "answered");
-  EXPECT_EQ(ports[3].toObject()["probe"].toObject()["firmware"].toString(), "V2.1.2024");
+  EXPECT_EQ(ports[3].toObject()["probe"].toObject()["firmware"].toString(), "2.1.20.24");
   EXPECT_EQ(sim_.GetStats().Count(sim::Request::kReadAll), 1);
 
   // Without the controller among them: exit 1.

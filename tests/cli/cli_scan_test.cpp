@@ -145,7 +145,9 @@ TEST(CliScanTest, TableNamesEachControllerAndNoAnswerExitsOne) {
   EXPECT_NE(none.err.find("no controller answered"), std::string::npos) << none.err;
   const Result none_json = RunOrvane({"--json", "scan", "127.77.1.0/30"});
   EXPECT_EQ(none_json.status, 1);
-  EXPECT_TRUE(QJsonDocument::fromJson(QByteArray::fromStdString(none_json.out)).isArray()) << none_json.out;
+  // A failure is told in the document: the (empty) list and the error.
+  EXPECT_TRUE(none_json.Json()["results"].isArray()) << none_json.out;
+  EXPECT_EQ(none_json.Json()["error"].toObject()["status"].toInt(), 1) << none_json.out;
 }
 
 TEST(CliScanTest, RefusesWhatIsNotANetworkItMayScan) {

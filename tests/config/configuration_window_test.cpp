@@ -175,6 +175,40 @@ TEST_F(ConfigurationWindowTest, FileDialogsStartInTheFolderLastUsed) {
   EXPECT_EQ(folders[2], home_.filePath("rooms"));
 }
 
+TEST_F(ConfigurationWindowTest, ImportPutsBackTheBytesNoSettingShowsAndCountsThem) {
+  Connect();
+  const config::Image controller = ImageOf(controller_.Memory());
+  // A byte that changes no setting's value, and one setting.
+  int hidden = -1;
+  for (std::size_t offset = 0; offset < controller.size() && hidden < 0; ++offset) {
+    config::Image probe = controller;
+    probe[offset] ^= 0x5A;
+    bool shown = false;
+    for (const config::Setting& setting : config::AllSettings())
+      shown = shown || !config::SameValue(setting, controller, probe);
+    if (!shown) hidden = static_cast<int>(offset);
+  }
+  ASSERT_GE(hidden, 0);
+  config::Image file = controller;
+  file[static_cast<std::size_t>(hidden)] ^= 0x5A;
+  ASSERT_TRUE(config::SetByName("web.path", file, "/other", nullptr));
+  config::Configuration configuration;
+  configuration.mac = config::MacText(file);
+  configuration.image = file;
+  const QString path = home_.filePath("exact.json");
+  ASSERT_TRUE(config::WriteConfigurationFile(path, configuration).ok());
+
+  QString notes;
+  OnPreview([&](CConfigPreviewDlg& preview) {
+    notes = preview.NotesText();
+    preview.ApplyButton()->click();
+  });
+  PickFile(path);
+  Click(IDC_BUTTON_LOAD);
+  EXPECT_TRUE(notes.contains("Bytes that no setting shows differ as well (1)")) << notes.toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return controller_.Memory() == BytesOf(file); }, 5s));
+}
+
 TEST_F(ConfigurationWindowTest, LostWriteIsReportedNotCalledRestored) {
   Connect();
   config::Image file = ImageOf(controller_.Memory());

@@ -179,6 +179,7 @@ std::string CliHelp() {
              "  --boot-silent-from K     boot loader answers no record from K on\n"
              "  --boot-nak-all           boot loader answers every record with 0x15\n"
              "  --boot-start-answers N   boot loader answers the start command with N 0x11 at once\n"
+             "  --version                the version\n"
              "\n"
              "Replies: read-all 'C' (467 bytes); block write 'T' in the form\n"
              "  F1 DC 02 54 <address u16> 05 00 <status> <checksum> F2  (11 bytes; the u16 in\n"

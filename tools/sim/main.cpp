@@ -1,11 +1,13 @@
 // orvane-sim: runs the simulated controller until SIGINT or SIGTERM.
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 
+#include "orvane_version.h"
 #include "sim/cli_options.h"
 #include "sim/simulator.h"
 
@@ -27,6 +29,11 @@ bool WriteFile(const std::string& path, const sim::Bytes& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  if (std::find(words.begin(), words.end(), "--version") != words.end()) {
+    std::cout << "orvane-sim " << ORVANE_VERSION << "\n";
+    return 0;
+  }
   std::string error;
   const auto cli = sim::ParseCli(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!cli) {

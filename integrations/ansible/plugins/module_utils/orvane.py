@@ -34,7 +34,7 @@ class Orvane:
         only, without reaching the controller."""
         status, document, err = self.try_run(*args, offline=offline)
         if status != 0:
-            self.fail(args[0], status, err, **fail_extra)
+            self.fail(args[0], status, err, document, **fail_extra)
         return document, err
 
     def try_run(self, *args, offline=False):
@@ -47,6 +47,9 @@ class Orvane:
             self.module.fail_json(msg="orvane %s printed no JSON: %s" % (args[0], out[:200]), cmd=command)
         return status, document, err
 
-    def fail(self, command, status, err, **extra):
-        message = err.strip().replace("orvane: ", "") or "exit status %d" % status
+    def fail(self, command, status, err, document=None, **extra):
+        # orvane --json tells a failure in {"error": {"status", "message"}} on standard
+        # output too; standard error holds every message that led to it.
+        error = (document or {}).get("error", {}) if isinstance(document, dict) else {}
+        message = err.strip().replace("orvane: ", "") or error.get("message") or "exit status %d" % status
         self.module.fail_json(msg="orvane %s: %s" % (command, message), rc=status, stderr=err, **extra)

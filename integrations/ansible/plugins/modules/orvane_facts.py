@@ -40,7 +40,7 @@ ansible_facts:
         firmware:
           description: The firmware version as C(orvane info) prints it.
           type: str
-          sample: V2.1.2024
+          sample: 2.1.20.24
         firmware_bytes:
           description: The four bytes of the firmware version.
           type: list

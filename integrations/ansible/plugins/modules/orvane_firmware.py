@@ -29,8 +29,8 @@ options:
     required: true
   version:
     description:
-      - The version that I(src) holds, as C(orvane info) prints it (C(V2.1.2024)) or as its
-        four numbers with dots (C(2.1.20.24)).
+      - The version that I(src) holds, as C(orvane info) prints it (four numbers with dots,
+        C(2.1.20.24)) or as the window shows it (C(V2.1.2024)).
     type: str
     required: true
   restart_timeout:
@@ -60,12 +60,12 @@ before:
   description: The firmware version read before.
   returned: always
   type: str
-  sample: V2.1.2023
+  sample: 2.1.20.23
 after:
   description: The firmware version read after the upload.
   returned: when uploaded
   type: str
-  sample: V2.1.2024
+  sample: 2.1.20.24
 backup_file:
   description: The automatic backup of the configuration that C(orvane flash) kept.
   returned: when uploaded
@@ -88,9 +88,13 @@ QUIET_SECONDS = 3
 
 
 def versions(info):
-    """The names of the version the controller reports: orvane's text and the dotted bytes."""
-    dotted = ".".join(str(part) for part in info.get("firmware_bytes", []))
-    return {info.get("firmware"), dotted} - {None, ""}
+    """The names of the version the controller reports: orvane's text, the dotted bytes and
+    the window's spelling (older orvane printed that one too)."""
+    parts = info.get("firmware_bytes", [])
+    names = {info.get("firmware"), ".".join(str(part) for part in parts)}
+    if len(parts) == 4:
+        names.add("V%d.%d.%2d%2d" % tuple(parts))
+    return names - {None, ""}
 
 
 def backup_path(messages):

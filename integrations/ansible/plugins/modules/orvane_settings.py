@@ -91,6 +91,11 @@ kept:
   type: list
   elements: str
   sample: ["network.ip", "web.index"]
+other_bytes:
+  description: Bytes of I(src) that no setting shows and that differ on the controller; restored too.
+  returned: always (0 when there are none, or the module ended early)
+  type: int
+  sample: 0
 backup_file:
   description: The configuration saved before writing.
   returned: when I(backup) is set and something changed
@@ -153,7 +158,7 @@ def main():
     )
     params = module.params
     if params["settings"] == {}:
-        module.exit_json(changed=False, changes=[], kept=[])
+        module.exit_json(changed=False, changes=[], kept=[], other_bytes=0)
     orvane = Orvane(module)
     profile = params["src"] or write_profile(module, params["settings"])
     identity = ["--with-identity", "--with-mac"] if params["with_identity"] else []
@@ -171,10 +176,12 @@ def main():
     if kept:
         module.warn("kept this controller's %s (with_identity: true writes the file's)" % ", ".join(kept))
 
-    result = dict(changed=bool(changes), changes=changes, kept=kept)
+    # A backup (src) also brings back the bytes no setting shows; orvane counts them.
+    other_bytes = plan.get("other_bytes", 0)
+    result = dict(changed=bool(changes) or other_bytes > 0, changes=changes, kept=kept, other_bytes=other_bytes)
     if module._diff:
         result["diff"] = diff_of(changes)
-    if not changes or module.check_mode:
+    if not result["changed"] or module.check_mode:
         module.exit_json(**result)
     if params["backup"]:
         result["backup_file"] = keep_backup(module, orvane)
