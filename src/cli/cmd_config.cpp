@@ -62,12 +62,6 @@ int LoadSettings(Context& context, const CommandArgs& args, Settings& settings) 
   return kExitOk;
 }
 
-std::string HexAddress(std::uint16_t address) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%03X", static_cast<unsigned>(address));
-  return text;
-}
-
 bool Present(const Settings& settings, const Setting* setting) {
   return std::find(settings.present.begin(), settings.present.end(), setting) != settings.present.end();
 }
@@ -76,13 +70,14 @@ std::string Plural(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// The controller's addresses end at 0x2BE: three digits name every one.
 std::string HexAddress(int address) {
   char text[8];
-  std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(address) & 0xFFFFu);
+  std::snprintf(text, sizeof text, "0x%03X", static_cast<unsigned>(address) & 0xFFFFu);
   return text;
 }
 
-// "6 bytes at 0x0203 (network.mac)": a block write named by the settings it carries.
+// "6 bytes at 0x030 (network.mac)": a block write named by the settings it carries.
 std::string WriteText(const config::BlockWrite& write) {
   std::string names;
   for (const Setting& setting : config::AllSettings()) {

@@ -22,7 +22,12 @@ using testing_support::WaitUntil;
 namespace p = protocol;
 
 // Addresses of their own, so these tests never meet another test's simulators.
-std::string Address(int host) { return "127.78.0." + std::to_string(host); }
+// One network per language: the two run side by side under ctest -j.
+std::string Address(int host) {
+  const std::string language = ::testing::UnitTest::GetInstance()->current_test_info()->value_param();
+  return std::string(language.find("English") != std::string::npos ? "127.78.1." : "127.78.0.") +
+         std::to_string(host);
+}
 
 std::unique_ptr<sim::Simulator> StartRoom(int host, const std::string& name, int connection_number = 3) {
   sim::Options options;

@@ -210,8 +210,9 @@ TEST_F(CliTest, MessagesNameWritesInHexWithTheirSettingAndCountRight) {
   const Result lost = Orvane({"set", "projector.name=Hall C"});
   EXPECT_NE(lost.status, 0);
   char address[8];
-  std::snprintf(address, sizeof address, "0x%04X", name.Address());
-  EXPECT_NE(lost.err.find(std::string("at ") + address + " (projector.name"), std::string::npos) << lost.err;
+  std::snprintf(address, sizeof address, "0x%03X", name.Address());
+  EXPECT_NE(lost.err.find(std::string("projector.name (") + address + ") was not acknowledged"), std::string::npos)
+      << lost.err;
 }
 
 TEST_F(CliTest, HostMistakesAreAlwaysUsageErrors) {
