@@ -340,8 +340,16 @@ void CMainForm::FindControllers() {
   COrvaneProc& proxy = TheOrvaneProc();
   if (operation_ != Operation::kNone || proxy.SerialLink() != nullptr || proxy.NetworkLink() != nullptr) return;
   ControllerFinder finder(this);
-  if (finder.exec() != QDialog::Accepted || finder.ChosenHost().isEmpty()) return;
+  if (finder.exec() != QDialog::Accepted) return;
+  if (finder.ChoseSerial()) {
+    // The serial search asks every port; the one just found answers it.
+    if (ui::ComboBox* list = Combo(IDC_COMBO_CONNECTION)) list->SetCurSel(0);
+    last_connection_choice_ = QString::fromLatin1(kSerialEntry);
+    ConnectOrDisconnect();
+    return;
+  }
   const QString host = finder.ChosenHost();
+  if (host.isEmpty()) return;
   if (ui::ComboBox* list = Combo(IDC_COMBO_CONNECTION)) {
     if (list->FindStringExact(-1, host) == ui::CB_ERR) list->insertItem(list->count() - 1, host);
     list->SetCurSel(list->FindStringExact(-1, host));

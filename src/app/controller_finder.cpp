@@ -1,6 +1,7 @@
 #include "app/controller_finder.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <QDialogButtonBox>
@@ -22,6 +23,7 @@
 #include "pages/page_language.h"
 #include "platform/interface_networks.h"
 #include "platform/language_texts.h"
+#include "serial/port_inventory.h"
 
 namespace {
 
@@ -81,14 +83,43 @@ class ControllerFinder::Scan {
       }, Qt::QueuedConnection);
     };
     thread_ = std::thread([this, target, generation] {
-      const network::ScanOutcome outcome = network::ScanForControllers(addresses_, options_);
-      const int found = static_cast<int>(outcome.controllers.size());
+      int found = ProbeSerialPorts(target, generation);
+      network::ScanOutcome outcome;
+      if (!Stopped()) outcome = network::ScanForControllers(addresses_, options_);
+      found += static_cast<int>(outcome.controllers.size());
       const int error = outcome.error;
       QMetaObject::invokeMethod(target, [target, generation, found, error] {
         if (target && target->generation_ == generation) target->ScanEnded(found, error);
       }, Qt::QueuedConnection);
     });
   }
+  // The serial ports first (about a second, all at once); each controller found is a row.
+  int ProbeSerialPorts(const QPointer<ControllerFinder>& target, int generation) {
+    const serial::Inventory inventory = serial::TakeInventory(serial::InventoryOptions{}, true);
+    std::vector<serial::PortDetails> free_ports;
+    for (const serial::PortDetails& port : inventory.ports)
+      if (port.state == serial::PortState::kFree || port.state == serial::PortState::kUnknown)
+        free_ports.push_back(port);
+    if (free_ports.empty()) return 0;
+    serial::ProbeOptions probe;
+    probe.interrupt_fd = stop_pipe_[0];
+    int found = 0;
+    for (const serial::ProbeResult& result : serial::ProbePorts(free_ports, probe)) {
+      if (result.outcome != serial::ProbeOutcome::kAnswered || !result.memory) continue;
+      ++found;
+      QMetaObject::invokeMethod(target, [target, generation, device = QString::fromStdString(result.device),
+                                         memory = *result.memory] {
+        if (target && target->generation_ == generation) target->AddSerialController(device, memory);
+      }, Qt::QueuedConnection);
+    }
+    return found;
+  }
+
+  bool Stopped() const {
+    pollfd fd{stop_pipe_[0], POLLIN, 0};
+    return stop_pipe_[0] >= 0 && ::poll(&fd, 1, 0) > 0;
+  }
+
   ~Scan() {
     if (stop_pipe_[1] >= 0) (void)!::write(stop_pipe_[1], "x", 1);
     thread_.join();
@@ -191,25 +222,32 @@ void ControllerFinder::StopScan() {
 }
 
 void ControllerFinder::AddController(const network::ScannedController& controller) {
-  const QString address = QString::fromStdString(network::Ipv4Text(controller.address));
-  // Rows stay sorted by address as they come in.
+  AddRow(QString::fromStdString(network::Ipv4Text(controller.address)), controller.address,
+         controller.state == network::ScanState::kReady, false, controller.memory);
+}
+
+void ControllerFinder::AddSerialController(const QString& device, const protocol::ControllerMemory& memory) {
+  AddRow(device, 0, true, true, memory);
+}
+
+// Rows stay sorted as they come in: the serial ports first (key 0), then by address.
+void ControllerFinder::AddRow(const QString& where, quint32 sort_key, bool ready, bool serial,
+                              const std::optional<protocol::ControllerMemory>& memory) {
   int row = 0;
-  while (row < table_->rowCount() &&
-         table_->item(row, kColumnAddress)->data(Qt::UserRole).toUInt() < controller.address)
-    ++row;
+  while (row < table_->rowCount() && table_->item(row, kColumnAddress)->data(kSortRole).toUInt() <= sort_key) ++row;
   table_->insertRow(row);
-  auto* address_item = new QTableWidgetItem(address);
-  address_item->setData(Qt::UserRole, controller.address);
-  address_item->setData(Qt::UserRole + 1, controller.state == network::ScanState::kReady);
+  auto* address_item = new QTableWidgetItem(where);
+  address_item->setData(kSortRole, sort_key);
+  address_item->setData(kReadyRole, ready);
+  address_item->setData(kSerialRole, serial);
   table_->setItem(row, kColumnAddress, address_item);
-  if (controller.memory) {
-    const network::ControllerSummary summary = network::Summarize(*controller.memory);
+  if (memory) {
+    const network::ControllerSummary summary = network::Summarize(*memory);
     table_->setItem(row, kColumnMac, new QTableWidgetItem(QString::fromStdString(summary.mac)));
     table_->setItem(row, kColumnName, new QTableWidgetItem(QString::fromStdString(summary.name)));
     table_->setItem(row, kColumnIndex, new QTableWidgetItem(QString::fromStdString(summary.index)));
     table_->setItem(row, kColumnFirmware, new QTableWidgetItem(QString::fromStdString(summary.firmware)));
   }
-  const bool ready = controller.state == network::ScanState::kReady;
   table_->setItem(row, kColumnState, new QTableWidgetItem(Text(ready ? "IDS_FINDER_READY" : "IDS_FINDER_BUSY")));
   table_->resizeColumnsToContents();
 }
@@ -234,9 +272,10 @@ void ControllerFinder::ScanEnded(int found, int error) {
 void ControllerFinder::ChooseRow(int row) {
   if (row < 0 || row >= table_->rowCount()) return;
   const QTableWidgetItem* item = table_->item(row, kColumnAddress);
-  if (item == nullptr || !item->data(Qt::UserRole + 1).toBool()) return;  // a busy one cannot be reached
-  chosen_host_ = item->text();
-  if (controller_port_ != 65535) chosen_host_ += ':' + QString::number(controller_port_);
+  if (item == nullptr || !item->data(kReadyRole).toBool()) return;  // a busy one cannot be reached
+  chose_serial_ = item->data(kSerialRole).toBool();
+  chosen_host_ = chose_serial_ ? QString() : item->text();
+  if (!chose_serial_ && controller_port_ != 65535) chosen_host_ += ':' + QString::number(controller_port_);
   StopScan();
   accept();
 }
@@ -245,5 +284,5 @@ void ControllerFinder::UpdateButtons() {
   search_->setText(Text(scan_ ? "IDS_FINDER_STOP" : "IDS_FINDER_SEARCH"));
   const int row = table_->currentRow();
   const QTableWidgetItem* item = row >= 0 ? table_->item(row, kColumnAddress) : nullptr;
-  connect_->setEnabled(item != nullptr && item->data(Qt::UserRole + 1).toBool());
+  connect_->setEnabled(item != nullptr && item->data(kReadyRole).toBool());
 }

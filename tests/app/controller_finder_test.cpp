@@ -45,6 +45,7 @@ class ControllerFinderTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     platform::CurrentLanguage().SetCurrentFile(platform::LanguageFile(ORVANE_MODULE_DIR, GetParam()));
+    qputenv("ORVANE_SERIAL_PORTS", "");  // never the machine's own ports
   }
   void TearDown() override { platform::CurrentLanguage().SetCurrentFile({}); }
 
@@ -57,6 +58,9 @@ class ControllerFinderTest : public ::testing::TestWithParam<const char*> {
 TEST_P(ControllerFinderTest, ListsControllersAsTheyAnswerAndConnectsToTheOneDoubleClicked) {
   auto busy = StartRoom(2, "Busy", 12);
   auto room = StartRoom(5, "Hall 5");
+  sim::Simulator wired;
+  const std::string pty = wired.StartPty();
+  qputenv("ORVANE_SERIAL_PORTS", QByteArray::fromStdString(pty));
   ControllerFinder finder;
   finder.show();
   finder.NetworkEdit()->setText(QString::fromStdString(Address(0) + "/29"));
@@ -67,21 +71,25 @@ TEST_P(ControllerFinderTest, ListsControllersAsTheyAnswerAndConnectsToTheOneDoub
   EXPECT_NE(finder.SearchButton()->text(), search_text);  // it stops now
   ASSERT_TRUE(WaitUntil([&] { return !finder.IsScanning(); }));
 
-  ASSERT_EQ(finder.Table()->rowCount(), 2);
-  EXPECT_EQ(Cell(finder, 0, ControllerFinder::kColumnAddress).toStdString(), Address(2));  // by address
-  EXPECT_TRUE(Cell(finder, 0, ControllerFinder::kColumnName).isEmpty());
-  EXPECT_EQ(Cell(finder, 1, ControllerFinder::kColumnName), "Hall 5");
-  EXPECT_FALSE(Cell(finder, 1, ControllerFinder::kColumnMac).isEmpty());
-  EXPECT_NE(Cell(finder, 0, ControllerFinder::kColumnState), Cell(finder, 1, ControllerFinder::kColumnState));
+  // The serial port first, then the network by address.
+  ASSERT_EQ(finder.Table()->rowCount(), 3);
+  EXPECT_EQ(Cell(finder, 0, ControllerFinder::kColumnAddress).toStdString(), pty);
+  EXPECT_FALSE(Cell(finder, 0, ControllerFinder::kColumnMac).isEmpty());
+  EXPECT_EQ(Cell(finder, 1, ControllerFinder::kColumnAddress).toStdString(), Address(2));
+  EXPECT_TRUE(Cell(finder, 1, ControllerFinder::kColumnName).isEmpty());
+  EXPECT_EQ(Cell(finder, 2, ControllerFinder::kColumnName), "Hall 5");
+  EXPECT_FALSE(Cell(finder, 2, ControllerFinder::kColumnMac).isEmpty());
+  EXPECT_NE(Cell(finder, 1, ControllerFinder::kColumnState), Cell(finder, 2, ControllerFinder::kColumnState));
   EXPECT_EQ(finder.Progress()->value(), finder.Progress()->maximum());
   EXPECT_FALSE(finder.StatusLabel()->text().isEmpty());
   EXPECT_EQ(room->GetStats().Count(sim::Request::kDisconnect), 1);  // no slot left taken
 
   // A busy controller cannot be reached: double-clicking it chooses nothing.
-  emit finder.Table()->cellDoubleClicked(0, 0);
-  EXPECT_TRUE(finder.isVisible());
   emit finder.Table()->cellDoubleClicked(1, 0);
+  EXPECT_TRUE(finder.isVisible());
+  emit finder.Table()->cellDoubleClicked(2, 0);
   EXPECT_EQ(finder.result(), QDialog::Accepted);
+  EXPECT_FALSE(finder.ChoseSerial());
   EXPECT_EQ(finder.ChosenHost().toStdString(), Address(5));
 }
 
