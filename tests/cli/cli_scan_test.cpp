@@ -133,10 +133,11 @@ TEST(CliScanTest, ListsReadyAndBusyControllersOnlyAndLeavesNoConnectionBehind) {
 }
 
 TEST(CliScanTest, TableNamesEachControllerAndNoAnswerExitsOne) {
-  auto room = StartRoom(9, "Lecture A");
-  const Result found = RunOrvane({"scan", Address(9)});
+  // Outside the first test's network: ctest may run the two side by side.
+  auto room = StartRoom(41, "Lecture A");
+  const Result found = RunOrvane({"scan", Address(41)});
   ASSERT_EQ(found.status, 0) << found.err;
-  EXPECT_NE(found.out.find("127.77.0.9"), std::string::npos) << found.out;
+  EXPECT_NE(found.out.find(Address(41)), std::string::npos) << found.out;
   EXPECT_NE(found.out.find("Lecture A"), std::string::npos) << found.out;
   EXPECT_NE(found.out.find("ready"), std::string::npos) << found.out;
 
@@ -170,8 +171,8 @@ TEST(CliScanTest, RefusesWhatIsNotANetworkItMayScan) {
 }
 
 TEST_F(CliTest, ScanSerialListsThePortsControllerBesideTheNetwork) {
-  auto room = StartRoom(10, "Seminar");
-  const Result run = RunOrvane({"--json", "scan", "--serial", Address(10)}, Env());
+  auto room = StartRoom(42, "Seminar");
+  const Result run = RunOrvane({"--json", "scan", "--serial", Address(42)}, Env());
   ASSERT_EQ(run.status, 0) << run.err;
   const QJsonArray list = QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).array();
   ASSERT_EQ(list.size(), 2) << run.out;
