@@ -2,66 +2,24 @@
 // simulated controller at 9600 baud over the line time of its read-all exchange; `ports
 // --probe` over 8 pseudo-terminals with the controller on the last; resident memory.
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "sim/simulator.h"
-
-extern char** environ;
+#include "support/timed_process.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
-struct Outcome {
-  int status = -1;
-  double seconds = 0;
-  long max_rss_kb = 0;
-};
-
-// Runs orvane with its output thrown away; the time is from spawn to exit.
-Outcome RunOrvane(const std::vector<std::string>& args, const std::string& serial_ports) {
-  std::vector<std::string> env_text;
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("ORVANE_SERIAL_PORTS=", 0) != 0) env_text.emplace_back(*e);
-  env_text.push_back("ORVANE_SERIAL_PORTS=" + serial_ports);
-  std::vector<char*> envp;
-  for (auto& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argv_text{ORVANE_PATH};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  Outcome outcome;
-  pid_t pid = -1;
-  const auto start = Clock::now();
-  if (posix_spawn(&pid, ORVANE_PATH, &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.max_rss_kb = usage.ru_maxrss;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return outcome;
+// orvane with its output thrown away and the given serial ports to search.
+bench::TimedRun RunOrvane(const std::vector<std::string>& args, const std::string& serial_ports) {
+  return bench::RunTimed(ORVANE_PATH, args, {{"ORVANE_SERIAL_PORTS=" + serial_ports}, false});
 }
 
 // A pseudo-terminal whose far end stays silent, as a port without a controller.
@@ -104,7 +62,7 @@ void SetUnderLoss(std::uint32_t seed) {
     std::vector<double> seconds;
     for (int run = 0; run < kSetRuns; ++run) {
       const std::string value = run % 2 ? "basic.beep=true" : "basic.beep=false";
-      const Outcome outcome = RunOrvane({network ? "--host" : "--port", network ? udp : pty, "set", value}, pty);
+      const bench::TimedRun outcome = RunOrvane({network ? "--host" : "--port", network ? udp : pty, "set", value}, pty);
       failures += outcome.status != 0;
       seconds.push_back(outcome.seconds);
     }
@@ -128,7 +86,7 @@ int main() {
   std::vector<double> read_times;
   long max_rss_kb = 0;
   for (int i = 0; i < kRuns; ++i) {
-    const Outcome run = RunOrvane({"--port", pty, "read"}, pty);
+    const bench::TimedRun run = RunOrvane({"--port", pty, "read"}, pty);
     if (run.status != 0) {
       std::printf("orvane --port PTY read failed with exit status %d\n", run.status);
       return 1;
@@ -152,7 +110,7 @@ int main() {
   ports += pty;
   std::vector<double> probe_times;
   for (int i = 0; i < kRuns; ++i) {
-    const Outcome run = RunOrvane({"ports", "--probe"}, ports);
+    const bench::TimedRun run = RunOrvane({"ports", "--probe"}, ports);
     if (run.status != 0) {
       std::printf("orvane ports --probe found no controller (exit status %d)\n", run.status);
       return 1;

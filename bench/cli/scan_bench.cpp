@@ -1,64 +1,20 @@
 // orvane scan as an installer runs it: 12 simulated controllers on 127.0.0.10-21 and a
 // silent one on 127.0.0.22; a /24 and a /22 around them. Wall time from spawn to exit,
 // the controllers found, and the largest resident memory.
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "sim/simulator.h"
-
-extern char** environ;
+#include "support/timed_process.h"
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  double seconds = 0;
-  long max_rss_kb = 0;
-  std::string out;
-};
-
-Outcome RunScan(const std::string& network) {
-  char out_path[] = "/tmp/orvane-scan-bench-XXXXXX";
-  const int out_fd = mkstemp(out_path);
-  close(out_fd);
-  std::vector<std::string> argv_text{ORVANE_PATH, "--json", "scan", network};
-  std::vector<char*> argv;
-  for (auto& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path, O_WRONLY | O_TRUNC, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  Outcome outcome;
-  pid_t pid = -1;
-  const auto start = std::chrono::steady_clock::now();
-  if (posix_spawn(&pid, ORVANE_PATH, &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.max_rss_kb = usage.ru_maxrss;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  std::ifstream file(out_path);
-  outcome.out.assign(std::istreambuf_iterator<char>(file), {});
-  unlink(out_path);
-  return outcome;
+bench::TimedRun RunScan(const std::string& network) {
+  return bench::RunTimed(ORVANE_PATH, {"--json", "scan", network}, {{}, true});
 }
 
 int CountReady(const std::string& json) {
@@ -90,7 +46,7 @@ int main() {
   for (const auto& scan : scans) {
     std::vector<double> times;
     for (int i = 0; i < kRuns; ++i) {
-      const Outcome run = RunScan(scan.network);
+      const bench::TimedRun run = RunScan(scan.network);
       const int found = CountReady(run.out);
       if (run.status != 0 || found != kControllers) {
         std::printf("orvane scan %s found %d of %d controllers (exit status %d)\n", scan.network, found, kControllers,

@@ -20,6 +20,7 @@
 #include "protocol/orvane_messages.h"
 #include "serial/COrvaneComm.h"
 #include "sim/simulator.h"
+#include "support/event_wait.h"
 
 namespace {
 
@@ -35,21 +36,6 @@ constexpr int kRuns = 3;
 constexpr int kWriteReplyBytes = 11;
 constexpr int kReadAllBytes = 6;
 constexpr int kImageReplyBytes = 467;
-
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
-  if (condition()) return true;
-  const auto until = Clock::now() + deadline;
-  QEventLoop loop;
-  QTimer tick;
-  tick.setTimerType(Qt::PreciseTimer);
-  tick.setInterval(1ms);
-  QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-    if (condition() || Clock::now() >= until) loop.quit();
-  });
-  tick.start();
-  loop.exec();
-  return condition();
-}
 
 }  // namespace
 
@@ -75,7 +61,7 @@ int main(int argc, char** argv) {
   proxy.SetOwnerWindow(owner.Handle());
   proxy.UseSerial();
   proxy.SerialLink()->SearchPort(true);
-  if (!WaitUntil([&] { return proxy.IsConnected() != 0; }, 5s)) {
+  if (!bench::WaitUntil([&] { return proxy.IsConnected() != 0; }, 5s)) {
     std::puts("configuration restore: the simulator was not found");
     return 1;
   }
@@ -98,7 +84,7 @@ int main(int argc, char** argv) {
     std::optional<config::RestoreReport> report;
     const auto started = Clock::now();
     restore.Start(file, all, [&](const config::RestoreReport& r) { report = r; });
-    if (!WaitUntil([&] { return report.has_value(); }, 30s) || !report->Success() || report->writes.size() != 6) {
+    if (!bench::WaitUntil([&] { return report.has_value(); }, 30s) || !report->Success() || report->writes.size() != 6) {
       std::printf("configuration restore: run %d failed (%s)\n", run,
                   report ? (report->read_back ? "settings not verified" : "no read-back") : "no end");
       return 1;

@@ -25,29 +25,13 @@
 #include "protocol/orvane_messages.h"
 #include "serial/COrvaneComm.h"
 #include "sim/simulator.h"
+#include "support/event_wait.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::duration<double, std::milli>;
-
-// Runs the event loop, blocking in it as the program does, and looks at the condition
-// every millisecond; a loop that polled instead would spoil the CPU and timing figures.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
-  if (condition()) return true;
-  const auto until = Clock::now() + deadline;
-  QEventLoop loop;
-  QTimer tick;
-  tick.setTimerType(Qt::PreciseTimer);
-  tick.setInterval(1ms);
-  QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-    if (condition() || Clock::now() >= until) loop.quit();
-  });
-  tick.start();
-  loop.exec();
-  return condition();
-}
 
 // The main form's part: routes the link's messages to the proxy, counts what is announced
 // and takes the first image reply as the connection.
@@ -87,7 +71,7 @@ bool Connect(COrvaneProc& proxy, const std::string& device) {
   setenv("ORVANE_SERIAL_PORTS", device.c_str(), 1);
   proxy.UseSerial();
   proxy.SerialLink()->SearchPort(true);
-  return WaitUntil([&] { return proxy.IsConnected() != 0; }, 5s);
+  return bench::WaitUntil([&] { return proxy.IsConnected() != 0; }, 5s);
 }
 
 int WriteImageByte(COrvaneProc& proxy, int offset, std::uint8_t value) {
@@ -141,7 +125,7 @@ void ConnectLatency() {
     proxy.UseSerial();
     const auto started = Clock::now();
     proxy.SerialLink()->SearchPort(true);
-    if (!WaitUntil([&] { return proxy.IsConnected() != 0; }, 5s)) {
+    if (!bench::WaitUntil([&] { return proxy.IsConnected() != 0; }, 5s)) {
       std::printf("connect latency: no connection in run %d\n", run);
       return;
     }
@@ -160,7 +144,7 @@ void BlockWriteRoundTrip() {
     const int acks = owner.write_acks;
     const auto started = Clock::now();
     WriteImageByte(proxy, kProjectorBlock + i, static_cast<std::uint8_t>(i));
-    if (!WaitUntil([&] { return owner.write_acks > acks; }, 2s)) return void(std::printf("round trip: no reply\n"));
+    if (!bench::WaitUntil([&] { return owner.write_acks > acks; }, 2s)) return void(std::printf("round trip: no reply\n"));
     samples.push_back(Ms(Clock::now() - started).count());
   }
   Report("block-write round trip, median of 50", Median(samples), "ms", 2, "<=");
@@ -177,7 +161,7 @@ void ThrottledThroughput() {
   constexpr std::size_t kReplyBytes = 11;
   const auto started = Clock::now();
   for (int i = 0; i < kWrites; ++i) WriteImageByte(proxy, kProjectorBlock + i, static_cast<std::uint8_t>(0x80 + i));
-  if (!WaitUntil([&] { return owner.write_acks + owner.write_timeouts == kWrites; }, 60s))
+  if (!bench::WaitUntil([&] { return owner.write_acks + owner.write_timeouts == kWrites; }, 60s))
     return void(std::printf("throughput: only %d of %d writes answered\n", owner.write_acks, kWrites));
   const double took = std::chrono::duration<double>(Clock::now() - started).count();
   const double line = kWrites * static_cast<double>(request_bytes + kReplyBytes) * 10 / 9600;
@@ -192,7 +176,7 @@ void IdleCpu() {
   Owner owner(proxy);
   if (!Connect(proxy, controller.StartPty())) return void(std::printf("idle CPU: no connection\n"));
   // Settled first: the connection's own traffic is over.
-  WaitUntil([] { return false; }, 300ms);
+  bench::WaitUntil([] { return false; }, 300ms);
   const double cpu_before = CpuSeconds();
   const long wake_ups_before = WakeUps();
   const auto started = Clock::now();
@@ -231,7 +215,7 @@ void Reliability() {
       continue;
     }
     // The write waits 220 ms for its reply; far longer than that means the link stalled.
-    if (!WaitUntil([&] { return owner.write_acks > acks || owner.write_timeouts > timeouts; }, 3s)) {
+    if (!bench::WaitUntil([&] { return owner.write_acks > acks || owner.write_timeouts > timeouts; }, 3s)) {
       ++stalls;
       ++unanswered;
       continue;
@@ -244,7 +228,7 @@ void Reliability() {
     }
   }
   // Late or doubled reports would show up here.
-  WaitUntil([] { return false; }, 500ms);
+  bench::WaitUntil([] { return false; }, 500ms);
   const double took = std::chrono::duration<double>(Clock::now() - started).count();
   const auto stats = controller.GetStats();
   const int extra_reports = owner.write_acks + owner.write_timeouts - acknowledged - timed_out;

@@ -21,7 +21,6 @@
 #include "network/scan_summary.h"
 #include "network/scan_targets.h"
 #include "pages/page_language.h"
-#include "platform/interface_networks.h"
 #include "platform/language_texts.h"
 #include "serial/port_inventory.h"
 
@@ -47,10 +46,7 @@ std::optional<std::vector<network::Ipv4Network>> NetworksFrom(const QString& typ
     networks.push_back(*parsed);
   }
   if (words.isEmpty()) {
-    std::string unused;
-    for (const platform::InterfaceNetwork& local : platform::LocalIpv4Networks())
-      networks.push_back(*network::ParseScanNetwork(
-          network::Ipv4Text(local.address) + '/' + std::to_string(local.prefix), unused));
+    networks = network::LocalNetworks();
     if (networks.empty()) {
       problem = Text("IDS_FINDER_NO_NETWORK");
       return std::nullopt;

@@ -10,7 +10,6 @@
 #include "network/controller_scan.h"
 #include "network/scan_summary.h"
 #include "network/scan_targets.h"
-#include "platform/interface_networks.h"
 #include "protocol/settings_image.h"
 #include "serial/port_inventory.h"
 
@@ -47,13 +46,7 @@ std::optional<std::vector<network::Ipv4Network>> NetworksToScan(const CommandArg
     }
     networks.push_back(*parsed);
   }
-  if (args.operands.empty()) {
-    for (const platform::InterfaceNetwork& local : platform::LocalIpv4Networks()) {
-      std::string unused;
-      const std::string text = network::Ipv4Text(local.address) + '/' + std::to_string(local.prefix);
-      networks.push_back(*network::ParseScanNetwork(text, unused));
-    }
-  }
+  if (args.operands.empty()) networks = network::LocalNetworks();
   return networks;
 }
 

@@ -41,7 +41,8 @@ class Scan {
   bool Open();
   void SendTo(std::uint32_t address, const std::vector<std::uint8_t>& bytes);
   // Waits for datagrams until `until` or the user stops; false when stopped or broken.
-  bool ReceiveUntil(Clock::time_point until);
+  // With `enough`, it ends as soon as that holds after a datagram.
+  bool ReceiveUntil(Clock::time_point until, const std::function<bool()>& enough = {});
   void DrainSocket();
   void Take(std::uint32_t address, std::span<const std::uint8_t> datagram);
   void OnConnection(std::uint32_t address, std::uint8_t number);
@@ -176,7 +177,7 @@ Clock::time_point Scan::LatestReadDeadline() const {
   return latest;
 }
 
-bool Scan::ReceiveUntil(Clock::time_point until) {
+bool Scan::ReceiveUntil(Clock::time_point until, const std::function<bool()>& enough) {
   // Looks at the socket at least once, so replies are taken even while the requests
   // are being paced out behind time.
   for (;;) {
@@ -196,7 +197,7 @@ bool Scan::ReceiveUntil(Clock::time_point until) {
       return false;
     }
     if (fds[0].revents & POLLIN) DrainSocket();
-    if (Clock::now() >= until) return true;
+    if (Clock::now() >= until || (enough && enough())) return true;
   }
 }
 
@@ -214,12 +215,11 @@ ScanOutcome Scan::Run() {
       options_.on_progress(asked_, addresses_.size());
     next_send += options_.pace;
   }
-  if (going) {
-    // Every address answered already (a single host, say): no need to sit out the wait.
-    const bool all_answered = found_.size() == addresses_.size();
-    if (!all_answered) going = ReceiveUntil(Clock::now() + options_.answer_wait);
-  }
-  if (going && ReadsPending()) ReceiveUntil(LatestReadDeadline());
+  // Once every address has answered (a single host, say), or every read has come, there
+  // is nothing left to sit out.
+  const auto all_answered = [this] { return found_.size() == addresses_.size(); };
+  if (going && !all_answered()) going = ReceiveUntil(Clock::now() + options_.answer_wait, all_answered);
+  if (going && ReadsPending()) ReceiveUntil(LatestReadDeadline(), [this] { return !ReadsPending(); });
   // Stopped or not, every controller we connected to is told that we leave.
   for (auto& [address, found] : found_) {
     Finish(found);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/interface_networks.h"
+
 namespace network {
 namespace {
 
@@ -78,6 +80,15 @@ std::optional<std::vector<std::uint32_t>> ScanAddresses(const std::vector<Ipv4Ne
 std::string Ipv4Text(std::uint32_t address) {
   return std::to_string(address >> 24) + '.' + std::to_string((address >> 16) & 0xFF) + '.' +
          std::to_string((address >> 8) & 0xFF) + '.' + std::to_string(address & 0xFF);
+}
+
+std::vector<Ipv4Network> LocalNetworks() {
+  std::vector<Ipv4Network> networks;
+  for (const platform::InterfaceNetwork& local : platform::LocalIpv4Networks()) {
+    const std::uint32_t mask = local.prefix == 0 ? 0 : ~std::uint32_t{0} << (32 - local.prefix);
+    networks.push_back({local.address & mask, local.prefix});
+  }
+  return networks;
 }
 
 std::string NetworkText(const Ipv4Network& network) {

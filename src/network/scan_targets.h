@@ -32,6 +32,9 @@ std::vector<std::uint32_t> HostAddresses(const Ipv4Network& network);
 std::optional<std::vector<std::uint32_t>> ScanAddresses(const std::vector<Ipv4Network>& networks,
                                                         std::uint64_t limit, std::string& error);
 
+// The networks of this machine's interfaces that are up, loopback left out.
+std::vector<Ipv4Network> LocalNetworks();
+
 std::string Ipv4Text(std::uint32_t address);
 std::string NetworkText(const Ipv4Network& network);
 
