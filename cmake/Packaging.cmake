@@ -114,5 +114,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The collection is of use only to those who run Ansible.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ansible-core | ansible")
+# Qt's own words (file dialogs, standard buttons) in the window's language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -40,8 +40,8 @@ CConfigPreviewDlg::CConfigPreviewDlg(const config::Comparison& comparison, const
   QStringList lines;
   if (notes.partial) lines << Text("IDC_CONFIG_PREVIEW_PARTIAL");
   if (notes.other_controller)
-    lines << Formatted("IDC_CONFIG_PREVIEW_OTHER_MAC",
-                       {(notes.file_mac.isEmpty() ? QStringLiteral("?") : notes.file_mac).toStdString()});
+    lines << (notes.file_mac.isEmpty() ? Text("IDC_CONFIG_PREVIEW_NO_MAC")
+                                       : Formatted("IDC_CONFIG_PREVIEW_OTHER_MAC", {notes.file_mac.toStdString()}));
   if (!notes.file_firmware.isEmpty() && notes.file_firmware != notes.controller_firmware)
     lines << Formatted("IDC_CONFIG_PREVIEW_FIRMWARE",
                        {notes.file_firmware.toStdString(), notes.controller_firmware.toStdString()});

@@ -34,6 +34,7 @@
 #include "ui/app_fonts.h"
 #include "ui/combo_box.h"
 #include "ui/message_box.h"
+#include "ui/qt_texts.h"
 
 namespace {
 
@@ -701,6 +702,7 @@ bool CMainForm::ApplyLanguage(const QString& name) {
   }
   applied_language_ = name;
   platform::RememberLanguage(registry::DefaultStorePath(), language);
+  ui::UseQtTextsOf(Text("IDS_LOCALE"));
   pages::ApplyTemplateTexts(*this);
   ShowConnectButtonText();
   ShowFinderEntryText();

@@ -150,7 +150,9 @@ ControllerFinder::ControllerFinder(QWidget* parent) : QDialog(parent) {
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->verticalHeader()->hide();
-  table_->horizontalHeader()->setStretchLastSection(true);
+  // The state column takes the room the others leave; fitting the others to their
+  // contents must not shrink it.
+  table_->horizontalHeader()->setSectionResizeMode(kColumnState, QHeaderView::Stretch);
   table_->setSortingEnabled(false);
   layout->addWidget(table_, 1);
 
@@ -268,7 +270,11 @@ void ControllerFinder::ScanEnded(int found, int error) {
 void ControllerFinder::ChooseRow(int row) {
   if (row < 0 || row >= table_->rowCount()) return;
   const QTableWidgetItem* item = table_->item(row, kColumnAddress);
-  if (item == nullptr || !item->data(kReadyRole).toBool()) return;  // a busy one cannot be reached
+  if (item == nullptr) return;
+  if (!item->data(kReadyRole).toBool()) {  // a busy one cannot be reached
+    status_->setText(Text("IDS_FINDER_BUSY_CHOSEN"));
+    return;
+  }
   chose_serial_ = item->data(kSerialRole).toBool();
   chosen_host_ = chose_serial_ ? QString() : item->text();
   if (!chose_serial_ && controller_port_ != 65535) chosen_host_ += ':' + QString::number(controller_port_);

@@ -51,9 +51,11 @@ QString ConvertFilter(const QString& filter) {
     if (description.isEmpty()) break;
     const QString patterns = ConvertPatterns(pieces[i + 1]);
     if (patterns.isEmpty()) continue;
-    // Qt reads the patterns from the last parentheses, so they go there even when the
-    // description already names them.
-    entries << QStringLiteral("%1 (%2)").arg(description, patterns);
+    // Qt reads the patterns from the last parentheses: a description that ends with them
+    // already is taken as it stands, any other gets them added.
+    const QString in_parentheses = QStringLiteral("(%1)").arg(patterns);
+    entries << (description.endsWith(in_parentheses) ? description
+                                                     : QStringLiteral("%1 %2").arg(description, in_parentheses));
   }
   return entries.join(QStringLiteral(";;"));
 }

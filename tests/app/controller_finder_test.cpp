@@ -84,9 +84,11 @@ TEST_P(ControllerFinderTest, ListsControllersAsTheyAnswerAndConnectsToTheOneDoub
   EXPECT_FALSE(finder.StatusLabel()->text().isEmpty());
   EXPECT_EQ(room->GetStats().Count(sim::Request::kDisconnect), 1);  // no slot left taken
 
-  // A busy controller cannot be reached: double-clicking it chooses nothing.
+  // A busy controller cannot be reached: double-clicking it chooses nothing and says why.
+  const QString done = finder.StatusLabel()->text();
   emit finder.Table()->cellDoubleClicked(1, 0);
   EXPECT_TRUE(finder.isVisible());
+  EXPECT_NE(finder.StatusLabel()->text(), done);
   emit finder.Table()->cellDoubleClicked(2, 0);
   EXPECT_EQ(finder.result(), QDialog::Accepted);
   EXPECT_FALSE(finder.ChoseSerial());

@@ -281,6 +281,19 @@ TEST(ConfigPreview, IdentityOfAnotherControllerIsLeftUnchecked) {
   EXPECT_EQ(checked(true), (QStringList{"network.gateway"}));
 }
 
+// A profile that names no controller says so, rather than showing an empty MAC.
+TEST(ConfigPreview, FileWithoutMacSaysItNamesNoController) {
+  platform::CurrentLanguage().SetCurrentFile(platform::LanguageFile(kModuleDir, "English"));
+  config::Image controller{};
+  config::Image file{};
+  ASSERT_TRUE(config::SetByName("basic.beep", file, "false", nullptr));
+  CConfigPreviewDlg::Notes notes;
+  notes.other_controller = true;
+  CConfigPreviewDlg preview(config::Compare(controller, file), notes);
+  EXPECT_TRUE(preview.NotesText().contains("names no controller")) << preview.NotesText().toStdString();
+  EXPECT_FALSE(preview.NotesText().contains("MAC ?"));
+}
+
 // In either language every setting has a label of its own, never the file's name.
 TEST(ConfigPreview, EverySettingHasItsOwnLabelInEachLanguage) {
   for (const char* language : {"Korean", "English"}) {

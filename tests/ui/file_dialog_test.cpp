@@ -4,12 +4,14 @@
 
 #include "qstring_printer.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
 #include "ui/notifications.h"
+#include "ui/qt_texts.h"
 
 namespace {
 
@@ -18,7 +20,8 @@ using namespace ui;
 TEST(FileDialogTest, FilterConversion) {
   struct Case { const char* in; const char* out; };
   const Case cases[] = {
-      {"펌웨어 파일 (*.bin)|*.bin|", "펌웨어 파일 (*.bin) (*.bin)"},
+      {"펌웨어 파일 (*.bin)|*.bin|", "펌웨어 파일 (*.bin)"},  // named once, not twice
+      {"Firmware (*.hex)|*.bin|", "Firmware (*.hex) (*.bin)"},  // the patterns Qt reads go last
       {"Protocol|*.ini|All files|*.*|", "Protocol (*.ini);;All files (*)"},
       {"Images|*.png;*.bmp|", "Images (*.png *.bmp)"},
       {"A|*.a||B|*.b|", "A (*.a)"},  // an empty description ends the list
@@ -93,6 +96,20 @@ TEST_F(SaveFlowTest, CancelGivesEmptyPathWithoutQuestion) {
   EXPECT_EQ(GetSaveFileName(nullptr, {"", "A|*.a|", ".a", "", ""}), "");
   EXPECT_EQ(GetOpenFileName(nullptr, {"", "A|*.a|", ".a", "", ""}), "");
   EXPECT_TRUE(questions.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The file dialogs' and message boxes' own words follow the window's language.
+TEST(QtTextsTest, QtsOwnWordsFollowTheLanguage) {
+  const QString ok_in_english = QStringLiteral("OK");
+  if (!ui::UseQtTextsOf(QStringLiteral("ko"))) GTEST_SKIP() << "Qt's Korean translation is not installed";
+  EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "OK"), ok_in_english);
+  EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+  EXPECT_FALSE(ui::UseQtTextsOf(QString()));
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "OK"), ok_in_english);
 }
 
 }  // namespace
