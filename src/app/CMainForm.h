@@ -23,6 +23,8 @@ class CTabPageNETWORK;
 class CTabPagePROJ;
 class CTabPageUPDATE;
 class ConfigurationTransfer;
+class CMainDoc;
+class COrvaneProc;
 
 class CMainForm : public ui::TemplateDialog {
   Q_OBJECT
@@ -40,8 +42,9 @@ class CMainForm : public ui::TemplateDialog {
   static constexpr char kSerialEntry[] = "SERIAL";
   static constexpr char kProgramVersion[] = ORVANE_VERSION;
 
-  // `module_folder` holds language/utility with the language files.
-  explicit CMainForm(std::filesystem::path module_folder, QWidget* parent = nullptr);
+  // `module_folder` holds language/utility with the language files. The form shows and
+  // edits `document` and reaches the controller through its proxy; both outlive it.
+  CMainForm(std::filesystem::path module_folder, CMainDoc& document, QWidget* parent = nullptr);
   ~CMainForm() override;
 
   QTabWidget* Tabs() const { return tabs_; }
@@ -51,6 +54,8 @@ class CMainForm : public ui::TemplateDialog {
   CTabPageEXT485* Ext485Page() const { return ext485_; }
   CTabPageUPDATE* UpdatePage() const { return update_; }
   platform::WindowHandle Handle() const { return target_.Handle(); }
+  CMainDoc& Document() const { return document_; }
+  COrvaneProc& Proxy() const { return proxy_; }
 
   // The long operations that hold the form while they run. One at a time: each disables
   // everything that talks to the controller or replaces the image until it ends.
@@ -118,6 +123,8 @@ class CMainForm : public ui::TemplateDialog {
   QString DevicePathOf(int port) const;
 
   const std::filesystem::path module_folder_;
+  CMainDoc& document_;
+  COrvaneProc& proxy_;
   platform::MessageTarget target_;
   QTabWidget* tabs_ = nullptr;
   CTabPageDEF* basic_ = nullptr;

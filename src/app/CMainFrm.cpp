@@ -6,10 +6,10 @@
 #include "app/CMainForm.h"
 #include "app/window_snap.h"
 
-CMainFrm::CMainFrm(std::filesystem::path module_folder, QWidget* parent)
+CMainFrm::CMainFrm(std::filesystem::path module_folder, CMainDoc& document, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      form_(new CMainForm(std::move(module_folder), this)) {
+      form_(new CMainForm(std::move(module_folder), document, this)) {
   setWindowTitle(QString::fromUtf8(kTitle));
   form_->move(0, 0);
   setFixedSize(form_->size());

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <filesystem>
 
+class CMainDoc;
 class CMainForm;
 
 class CMainFrm : public QWidget {
@@ -11,7 +12,7 @@ class CMainFrm : public QWidget {
  public:
   static constexpr char kTitle[] = "ORVANE CONTROLLER";
 
-  explicit CMainFrm(std::filesystem::path module_folder, QWidget* parent = nullptr);
+  CMainFrm(std::filesystem::path module_folder, CMainDoc& document, QWidget* parent = nullptr);
 
   CMainForm* Form() const { return form_; }
 

@@ -16,6 +16,8 @@
 
 class CProgTextCtrl;
 
+class CMainDoc;
+
 class CTabPageUPDATE : public ui::TemplateDialog {
   Q_OBJECT
  public:
@@ -28,7 +30,8 @@ class CTabPageUPDATE : public ui::TemplateDialog {
   // RWM_ATMEGAFW__RXDATA: wParam 0, lParam one byte from the boot loader.
   static platform::MessageId RxDataMessage();
 
-  explicit CTabPageUPDATE(QWidget* parent = nullptr);
+  // Shows and edits `document`, which outlives the page.
+  explicit CTabPageUPDATE(CMainDoc& document, QWidget* parent = nullptr);
   ~CTabPageUPDATE() override;
 
   // The version line, then the file controls as the connection allows.
@@ -78,6 +81,7 @@ class CTabPageUPDATE : public ui::TemplateDialog {
   void OnTimer(int id) override;
 
  private:
+  CMainDoc& document_;
   platform::LResult OnMessage(platform::MessageId message, platform::WParam w, platform::LParam l);
   void OnBrowse();
   void OnUpgrade();

@@ -6,7 +6,7 @@
 #include "pages/page_style.h"
 #include "pages/page_writes.h"
 #include "pages/setting_text.h"
-#include "proxy/COrvaneProc.h"
+#include "document/CMainDoc.h"
 #include "protocol/settings_image.h"
 #include "res/dialog_ids.h"
 #include "res/ids_basic_page.h"
@@ -79,7 +79,7 @@ constexpr qsizetype kTimingTextChars = 15;
 
 }  // namespace
 
-CTabPageDEF::CTabPageDEF(QWidget* parent) : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_BASIC_PAGE), parent) {
+CTabPageDEF::CTabPageDEF(CMainDoc& document, QWidget* parent) : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_BASIC_PAGE), parent), document_(document) {
   pages::StyleHeader(*this, IDC_PAGEDEF_HEADER);
   pages::SetTextColors(*this,
                        {IDC_PAD_STATIC_SETTING, IDC_PWRMACRO_STATIC_SETTING, IDC_MOTOR_STATIC_PROJON1,
@@ -98,13 +98,12 @@ void CTabPageDEF::ApplyLanguage() { pages::ApplyTemplateTexts(*this); }
 
 void CTabPageDEF::UpdateFromImage() {
   ready_ = 0;
-  COrvaneProc& proxy = TheOrvaneProc();
-  if (!proxy.IsConnected()) {
+  if (!document_.HasSettings()) {
     for (const BitBox& box : kBoxes) SetCheck(box.id, false);
     for (const Timing& timing : kTimings) SetText(timing.edit, QString());
     return;
   }
-  const std::uint8_t* image = proxy.Image();
+  const std::uint8_t* image = document_.Image();
   for (const BitBox& box : kBoxes) SetCheck(box.id, (image[box.offset] & box.bit) != 0);
   for (int motor_box : kMotorBoxes) UpdateDelayControls(motor_box);
   for (const Timing& timing : kTimings) {
@@ -139,9 +138,9 @@ void CTabPageDEF::OnTimer(int id) {
 void CTabPageDEF::OnCheckBox(int id) {
   const BitBox& box = *FindBox(id);
   if (ready_) {
-    std::uint8_t& byte = TheOrvaneProc().Image()[box.offset];
+    std::uint8_t& byte = document_.Image()[box.offset];
     byte = GetCheck(id) ? (byte | box.bit) : (byte & ~box.bit);
-    pages::WriteImageRun(box.offset, box.offset, 1);
+    pages::WriteImageRun(document_, box.offset, box.offset, 1);
   }
   if (IsMotorBox(id)) UpdateDelayControls(id);
 }
@@ -163,9 +162,9 @@ void CTabPageDEF::CommitTiming(int edit, bool typing) {
   const Timing* timing = FindTiming(edit);
   ui::UpDown* spin = UpDownControl(edit + 1);
   if (timing == nullptr || spin == nullptr) return;
-  std::uint8_t& byte = TheOrvaneProc().Image()[timing->offset];
+  std::uint8_t& byte = document_.Image()[timing->offset];
   const int position = spin->GetPos();
   if (position == byte) return;
   byte = static_cast<std::uint8_t>(position);
-  pages::WriteImageRun(timing->offset, protocol::kBlockMotor, 1, typing ? 0 : kAcknowledgedWaitMs);
+  pages::WriteImageRun(document_, timing->offset, protocol::kBlockMotor, 1, typing ? 0 : kAcknowledgedWaitMs);
 }

@@ -3,10 +3,13 @@
 // and the screen and elevation movements with their delays and running times.
 #include "ui/template_dialog.h"
 
+class CMainDoc;
+
 class CTabPageDEF : public ui::TemplateDialog {
   Q_OBJECT
  public:
-  explicit CTabPageDEF(QWidget* parent = nullptr);
+  // Shows and edits `document`, which outlives the page.
+  explicit CTabPageDEF(CMainDoc& document, QWidget* parent = nullptr);
 
   void ApplyLanguage();
   // Shows the image of a connected controller; without a connection every box is
@@ -25,6 +28,7 @@ class CTabPageDEF : public ui::TemplateDialog {
   void OnTimer(int id) override;
 
  private:
+  CMainDoc& document_;
   // The delay edit, its up-down and its label follow the motor box they belong to.
   void UpdateDelayControls(int motor_box);
   void OnCheckBox(int id);

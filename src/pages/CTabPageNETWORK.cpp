@@ -13,7 +13,7 @@
 #include "pages/setting_text.h"
 #include "platform/language_texts.h"
 #include "platform/text_field.h"
-#include "proxy/COrvaneProc.h"
+#include "document/CMainDoc.h"
 #include "protocol/settings_image.h"
 #include "res/dialog_ids.h"
 #include "res/ids_network_page.h"
@@ -55,8 +55,8 @@ static_assert(protocol::kImageBlocks[5].size == kMonitoringBlockSize);
 
 }  // namespace
 
-CTabPageNETWORK::CTabPageNETWORK(QWidget* parent)
-    : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_NETWORK_PAGE), parent),
+CTabPageNETWORK::CTabPageNETWORK(CMainDoc& document, QWidget* parent)
+    : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_NETWORK_PAGE), parent), document_(document),
       green_(ui::LoadBitmapResource(IDB_STATUS_GREEN)),
       grey_(ui::LoadBitmapResource(IDB_STATUS_GREY)),
       warning_(ui::LoadBitmapResource(IDB_STATUS_WARNING)) {
@@ -94,8 +94,9 @@ void CTabPageNETWORK::UpdateFromImage(Section what) {
 }
 
 void CTabPageNETWORK::CompleteMacAddress() {
-  COrvaneProc& proxy = TheOrvaneProc();
-  std::uint8_t* image = proxy.Image();
+  // A file keeps the address it holds; only a controller's is completed.
+  if (document_.IsFile()) return;
+  std::uint8_t* image = document_.Image();
   if (image[kMacGeneratedFirst] != 0 || image[kMacGeneratedSecond] != 0) return;
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   // 0..254: FF is never generated. Two zeros again would leave the address looking
@@ -104,18 +105,18 @@ void CTabPageNETWORK::CompleteMacAddress() {
     image[kMacGeneratedFirst] = static_cast<std::uint8_t>(std::rand() % 255);
     image[kMacGeneratedSecond] = static_cast<std::uint8_t>(std::rand() % 255);
   } while (image[kMacGeneratedFirst] == 0 && image[kMacGeneratedSecond] == 0);
-  pages::WriteImageRun(protocol::kMacAddress, protocol::kBlockEthernet, protocol::kMacAddressSize);
+  pages::WriteImageRun(document_, protocol::kMacAddress, protocol::kBlockEthernet, protocol::kMacAddressSize);
 }
 
 void CTabPageNETWORK::ShowMacAddress() {
-  const std::uint8_t* image = TheOrvaneProc().Image();
+  const std::uint8_t* image = document_.Image();
   for (int i = 0; i < protocol::kMacAddressSize; ++i) {
     SetText(IDC_SYSETH_EDIT_MAC1 + i, QStringLiteral("%1").arg(image[protocol::kMacAddress + i], 2, 16, QChar(u'0')).toUpper());
   }
 }
 
 void CTabPageNETWORK::ShowEthernetHalf() {
-  const std::uint8_t* image = TheOrvaneProc().Image();
+  const std::uint8_t* image = document_.Image();
   ShowMacAddress();
   if (ui::UpDown* spin = UpDownControl(IDC_SYSETH_SPIN_CTRLPORT)) {
     spin->SetPos(std::clamp(pages::ImageU16(image + protocol::kManagementPort), spin->GetLower(), spin->GetUpper()));
@@ -130,7 +131,7 @@ void CTabPageNETWORK::ShowEthernetHalf() {
 }
 
 void CTabPageNETWORK::ShowWebHalf() {
-  const std::uint8_t* image = TheOrvaneProc().Image();
+  const std::uint8_t* image = document_.Image();
   SetCheck(IDC_WEBMAN_CHECK_ENABLE, image[protocol::kWebMonitoring] == 1);
   const QString host = pages::ImageText(image + protocol::kMonitorHost, protocol::kMonitorHostSize);
   const int port = pages::ImageU16(image + protocol::kMonitorPort);
@@ -145,9 +146,8 @@ void CTabPageNETWORK::UpdateAddressControls() {
   const bool automatic = GetCheck(IDC_IPCONF_RADIO_DHCP1);
   for (int id : {IDC_IPCONF_IPADDR, IDC_IPCONF_SUBNET, IDC_IPCONF_GATEWAY}) Enable(id, !automatic);
   Enable(IDC_IPCONF_RADIO_AUTODNS1, automatic);
-  COrvaneProc& proxy = TheOrvaneProc();
   if (!automatic) {
-    const std::uint8_t* image = proxy.Image();
+    const std::uint8_t* image = document_.Image();
     pages::ShowIpv4(IpAddress(IDC_IPCONF_IPADDR), image + protocol::kIpAddress);
     pages::ShowIpv4(IpAddress(IDC_IPCONF_SUBNET), image + protocol::kSubnetMask);
     pages::ShowIpv4(IpAddress(IDC_IPCONF_GATEWAY), image + protocol::kGateway);
@@ -164,11 +164,10 @@ void CTabPageNETWORK::UpdateDnsControls() {
   const bool automatic = GetCheck(IDC_IPCONF_RADIO_AUTODNS1);
   Enable(IDC_IPCONF_DNS1, !automatic);
   Enable(IDC_IPCONF_DNS2, !automatic);
-  COrvaneProc& proxy = TheOrvaneProc();
-  const std::uint8_t* primary = automatic ? proxy.Info() + protocol::kInfoPrimaryDns
-                                          : proxy.Image() + protocol::kPrimaryDns;
-  const std::uint8_t* secondary = automatic ? proxy.Info() + protocol::kInfoSecondaryDns
-                                            : proxy.Image() + protocol::kSecondaryDns;
+  const std::uint8_t* primary = automatic ? document_.Info() + protocol::kInfoPrimaryDns
+                                          : document_.Image() + protocol::kPrimaryDns;
+  const std::uint8_t* secondary = automatic ? document_.Info() + protocol::kInfoSecondaryDns
+                                            : document_.Image() + protocol::kSecondaryDns;
   pages::ShowIpv4(IpAddress(IDC_IPCONF_DNS1), primary);
   pages::ShowIpv4(IpAddress(IDC_IPCONF_DNS2), secondary);
 }
@@ -182,19 +181,19 @@ void CTabPageNETWORK::UpdateWebControls() {
 }
 
 void CTabPageNETWORK::SetStatusPicture() {
-  const bool set = (TheOrvaneProc().Info()[protocol::kInfoStatus] & protocol::kStatusPictureBit) != 0;
+  const bool set = (document_.Info()[protocol::kInfoStatus] & protocol::kStatusPictureBit) != 0;
   SetBitmap(IDC_WEBMAN_PICTURE_STATUS, set ? grey_ : green_);
 }
 
 void CTabPageNETWORK::ShowAddressesInUse() {
-  const std::uint8_t* info = TheOrvaneProc().Info();
+  const std::uint8_t* info = document_.Info();
   pages::ShowIpv4(IpAddress(IDC_IPCONF_IPADDR), info + protocol::kInfoIpAddress);
   pages::ShowIpv4(IpAddress(IDC_IPCONF_SUBNET), info + protocol::kInfoSubnetMask);
   pages::ShowIpv4(IpAddress(IDC_IPCONF_GATEWAY), info + protocol::kInfoGateway);
 }
 
 void CTabPageNETWORK::ShowDnsServersInUse() {
-  const std::uint8_t* info = TheOrvaneProc().Info();
+  const std::uint8_t* info = document_.Info();
   pages::ShowIpv4(IpAddress(IDC_IPCONF_DNS1), info + protocol::kInfoPrimaryDns);
   pages::ShowIpv4(IpAddress(IDC_IPCONF_DNS2), info + protocol::kInfoSecondaryDns);
 }
@@ -267,8 +266,7 @@ void CTabPageNETWORK::ApplyNetwork() {
     mac[i] = pages::MacByteFromText(GetText(IDC_SYSETH_EDIT_MAC1 + i).left(kMacTextChars).toStdString());
   if (!ConfirmReachable(mac, fixed_ip)) return;
 
-  COrvaneProc& proxy = TheOrvaneProc();
-  std::uint8_t* image = proxy.Image();
+  std::uint8_t* image = document_.Image();
   std::uint8_t& flags = image[protocol::kNetworkFlags];
   const bool auto_ip = GetCheck(IDC_IPCONF_RADIO_DHCP1);
   const bool auto_dns = GetCheck(IDC_IPCONF_RADIO_AUTODNS1);
@@ -297,7 +295,7 @@ void CTabPageNETWORK::ApplyNetwork() {
     StoreAddress(image + protocol::kSecondaryDns, AddressOf(IpAddress(IDC_IPCONF_DNS2)));
   }
   // Not awaited: a controller taking a new address may answer from it, or not at all.
-  const int sent = pages::WriteImageRun(protocol::kBlockEthernet, protocol::kBlockEthernet,
+  const int sent = pages::WriteImageRun(document_, protocol::kBlockEthernet, protocol::kBlockEthernet,
                                         kEthernetBlockSize, 0);
   ShowMacAddress();  // two digits each, as stored
 
@@ -306,7 +304,7 @@ void CTabPageNETWORK::ApplyNetwork() {
 
   // Over the network the link keeps talking to the old address.
   const bool new_fixed_address = !auto_ip && (ip_mode_changed || new_address != old_address);
-  if (sent != 0 && new_fixed_address && proxy.NetworkLink() != nullptr) {
+  if (sent != 0 && new_fixed_address && document_.IsOverNetwork()) {
     emit StatusNotice(QString::fromStdString(platform::CurrentLanguage().GetFormattedText(
         "IDS_MSG_NEWADDRESS", {Dotted(new_address).toStdString()})));
   }
@@ -347,12 +345,12 @@ void CTabPageNETWORK::ApplyWeb() {
       !FitsField(index, IDC_WEBMAN_STATIC_INDEX, protocol::kUniqueIndexSize)) {
     return;
   }
-  std::uint8_t* image = TheOrvaneProc().Image();
+  std::uint8_t* image = document_.Image();
   image[protocol::kWebMonitoring] = GetCheck(IDC_WEBMAN_CHECK_ENABLE) ? 1 : 0;
   image[protocol::kMonitorPort] = static_cast<std::uint8_t>(server.port & 0xFF);
   image[protocol::kMonitorPort + 1] = static_cast<std::uint8_t>(server.port >> 8);
   platform::StoreTextField(image + protocol::kMonitorHost, protocol::kMonitorHostSize, host.toStdString());
   platform::StoreTextField(image + protocol::kMonitorPath, protocol::kMonitorPathSize, path.toStdString());
   platform::StoreTextField(image + protocol::kUniqueIndex, protocol::kUniqueIndexSize, index.toStdString());
-  pages::WriteImageRun(protocol::kBlockMonitoring, protocol::kBlockMonitoring, kMonitoringBlockSize);
+  pages::WriteImageRun(document_, protocol::kBlockMonitoring, protocol::kBlockMonitoring, kMonitoringBlockSize);
 }

@@ -9,13 +9,16 @@
 
 #include "ui/template_dialog.h"
 
+class CMainDoc;
+
 class CTabPageNETWORK : public ui::TemplateDialog {
   Q_OBJECT
  public:
   // What UpdateFromImage shows.
   enum class Section { kBothHalves, kEthernetHalf, kWebHalf, kStatusPicture };
 
-  explicit CTabPageNETWORK(QWidget* parent = nullptr);
+  // Shows and edits `document`, which outlives the page.
+  explicit CTabPageNETWORK(CMainDoc& document, QWidget* parent = nullptr);
 
   void ApplyLanguage();
 
@@ -50,6 +53,7 @@ class CTabPageNETWORK : public ui::TemplateDialog {
   void OnCommand(int id, ui::Notification code) override;
 
  private:
+  CMainDoc& document_;
   void CompleteMacAddress();
   void ShowEthernetHalf();
   void ShowWebHalf();

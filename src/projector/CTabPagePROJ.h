@@ -9,10 +9,13 @@
 class CSubPROJ1;
 class CSubPROJ2;
 
+class CMainDoc;
+
 class CTabPagePROJ : public ui::TemplateDialog {
   Q_OBJECT
  public:
-  explicit CTabPagePROJ(QWidget* parent = nullptr);
+  // Shows and edits `document`, which outlives the page.
+  explicit CTabPagePROJ(CMainDoc& document, QWidget* parent = nullptr);
 
   // Its own texts, then the RS-232 sub-page's, then the PJLink sub-page's.
   void ApplyLanguage();
@@ -40,6 +43,7 @@ class CTabPagePROJ : public ui::TemplateDialog {
   void OnCommand(int id, ui::Notification code) override;
 
  private:
+  CMainDoc& document_;
   bool Rs232Selected() const;
   void OnMethodChanged();
   void CommitName();

@@ -22,6 +22,7 @@
 #include "proxy/COrvaneProc.h"
 #include "res/dialog_ids.h"
 #include "res/ids_main_form.h"
+#include "support/window_fixture.h"
 #include "ui/template_dialog.h"
 
 namespace {
@@ -74,24 +75,12 @@ std::optional<Need> Measure(QWidget& widget) {
   return std::nullopt;
 }
 
-class TextFitTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(home_.isValid());
-    qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
-    qputenv("ORVANE_SERIAL_PORTS", "");
-    const char* argv[] = {"orvane-utility"};
-    platform::SetCommandLine(1, argv);
-  }
-  void TearDown() override { TheOrvaneProc().Reset(); }
-
-  QTemporaryDir home_;
-};
+class TextFitTest : public testing_support::WindowFixture<> {};
 
 }  // namespace
 
 TEST_F(TextFitTest, EveryControlTextOfEveryLanguageFitsItsControl) {
-  CMainForm form(kSourceDir);
+  CMainForm form(kSourceDir, document_);
   std::vector<ui::TemplateDialog*> dialogs{&form};
   for (auto* page : form.findChildren<ui::TemplateDialog*>()) dialogs.push_back(page);
   std::set<int> rendered;
