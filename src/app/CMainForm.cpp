@@ -1,5 +1,6 @@
 #include "app/CMainForm.h"
 
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
@@ -9,6 +10,7 @@
 #include <QTimer>
 
 #include "app/link_notices.h"
+#include "app/offline_file.h"
 #include "firmware/CTabPageUPDATE.h"
 #include "app/configuration_transfer.h"
 #include "app/controller_finder.h"
@@ -101,6 +103,9 @@ CMainForm::CMainForm(std::filesystem::path module_folder, CMainDoc& document, QW
                                      basic_->UpdateFromImage();
                                    }});
 
+  files_ = std::make_unique<OfflineFile>(
+      this, document_, OfflineFile::Hooks{[this](const QString& text) { SetStatus(text); }, [this] { ShowDocument(); }});
+
   FillLanguageList();
 
   if (ui::ComboBox* connection = Combo(IDC_COMBO_CONNECTION)) {
@@ -119,6 +124,12 @@ CMainForm::CMainForm(std::filesystem::path module_folder, CMainDoc& document, QW
   // The finder is also at hand from the keyboard, wherever the focus is.
   auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
   connect(find, &QShortcut::activated, this, &CMainForm::FindControllers);
+  const auto shortcut = [this](const QKeySequence& keys, bool (CMainForm::*command)()) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, command] { (this->*command)(); });
+  };
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_O), &CMainForm::OpenConfigurationFile);
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), &CMainForm::SaveConfigurationFile);
+  shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &CMainForm::SaveConfigurationFileAs);
   // The enable step clears the status line; what start-up had to say comes after it.
   const QString told = StatusText();
   EnableStep();
@@ -245,6 +256,10 @@ void CMainForm::OnCommand(int id, ui::Notification code) {
     BeginOperation(Operation::kRestore);
     transfer_->Import();
     if (!transfer_->IsRestoring()) EndOperation(Operation::kRestore);
+  } else if (id == IDC_BUTTON_OPENFILE && code == ui::BN_CLICKED) {
+    OpenConfigurationFile();
+  } else if (id == IDC_BUTTON_SAVEFILE && code == ui::BN_CLICKED) {
+    SaveConfigurationFile();
   } else if (id == IDC_BUTTON_STOP && code == ui::BN_CLICKED) {
     if (operation_ == Operation::kRestore) transfer_->Stop();
   } else if (id == IDC_COMBO_CONNECTION && code == ui::CBN_SELCHANGE) {
@@ -285,6 +300,7 @@ void CMainForm::ConnectOrDisconnect() {
     ClearStatus();
     return;
   }
+  if (!MayConnect()) return;
   const QString choice = GetText(IDC_COMBO_CONNECTION);
   if (choice.compare(QString::fromLatin1(kSerialEntry), Qt::CaseInsensitive) == 0) {
     proxy_.UseSerial();
@@ -348,7 +364,7 @@ void CMainForm::FindControllers() {
     return;
   }
   const QString host = finder.ChosenHost();
-  if (host.isEmpty()) return;
+  if (host.isEmpty() || !MayConnect()) return;
   if (ui::ComboBox* list = Combo(IDC_COMBO_CONNECTION)) {
     if (list->FindStringExact(-1, host) == ui::CB_ERR) list->insertItem(list->count() - 1, host);
     list->SetCurSel(list->FindStringExact(-1, host));
@@ -393,12 +409,16 @@ void CMainForm::StartSearch() {
 void CMainForm::OnConnection() {
   proxy_.SetConnected(1);
   if (COrvaneComm* serial = proxy_.SerialLink()) serial->StopSearch();
+  // The file edited until now goes to this controller or is closed: either way the
+  // pages show the controller from here on.
+  const std::optional<config::Configuration> to_write = TakeFileForController();
   update_->UpdateFromImage();
   network_->FillOnConnection();
   projector_->UpdateFromImage();
   basic_->UpdateFromImage();
   EnableStep();
   target_.KillTimer(kFactoryResetFindTimerId);
+  if (to_write) WriteToController(*to_write);
   // Asked once the window shows what the reset would replace.
   if (factory_reset_pending_) {
     factory_reset_pending_ = 0;
@@ -415,11 +435,11 @@ void CMainForm::OnConnection() {
 // Pages are usable only once a controller has answered: its firmware version is known
 // from an image reply, and a reset clears it again.
 void CMainForm::EnableStep() {
-  const bool answered = proxy_.Info()[protocol::kInfoFirmwareVersion] != 0;
+  const bool answered = ControllerAnswered();
   if (!answered) transfer_->Cancel();
   tabs_->setTabVisible(kTabExt485, false);
   for (QWidget* child : basic_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-    child->setEnabled(answered);
+    child->setEnabled(answered || document_.IsFile());
   ApplyHold();
   // A connection that ends greys the pages: the focus must not stay lost in them.
   if (QWidget* focus = focusWidget(); focus == nullptr || !focus->isEnabled()) FocusAfterHold(operation_);
@@ -445,8 +465,13 @@ void CMainForm::EndOperation(Operation operation) {
   FocusAfterHold(operation);
 }
 
+bool CMainForm::ControllerAnswered() const {
+  return !document_.IsFile() && proxy_.Info()[protocol::kInfoFirmwareVersion] != 0;
+}
+
 void CMainForm::ApplyHold() {
-  const bool answered = proxy_.Info()[protocol::kInfoFirmwareVersion] != 0;
+  const bool answered = ControllerAnswered();
+  const bool editable = answered || document_.IsFile();
   const bool held = operation_ != Operation::kNone;
   const bool uploading = operation_ == Operation::kUpload;
   // The projector page runs its own file dialogs and boxes; only the rest is held.
@@ -455,10 +480,15 @@ void CMainForm::ApplyHold() {
   Show(IDC_BUTTON_SAVE, answered);
   Show(IDC_BUTTON_LOAD, answered);
   for (int id : {IDC_BUTTON_SAVE, IDC_BUTTON_LOAD}) Enable(id, answered && !held);
+  // The file's buttons stand where those are while no controller has answered.
+  Show(IDC_BUTTON_OPENFILE, !answered);
+  Show(IDC_BUTTON_SAVEFILE, !answered);
+  Enable(IDC_BUTTON_OPENFILE, !answered && !held);
+  Enable(IDC_BUTTON_SAVEFILE, document_.IsFile() && !held);
   for (int id : {IDC_BUTTON_FACTORYRESET, IDC_BUTTON_CONNECT, IDC_COMBO_LANGUAGE}) Enable(id, !held);
   Enable(IDC_COMBO_CONNECTION, connection_list_free_ && !held);
   // The update page stays reachable during its own upload, for its Stop button.
-  tabs_->setEnabled(answered && (!held || own_page));
+  tabs_->setEnabled(editable && (!held || own_page));
   tabs_->tabBar()->setEnabled(!held);
   for (QWidget* page : std::initializer_list<QWidget*>{basic_, network_, ext485_}) page->setEnabled(!held);
   projector_->setEnabled(!held || operation_ == Operation::kProtocolFile);
@@ -531,6 +561,7 @@ void CMainForm::OnFactoryResetButton() {
     if (ConfirmFactoryReset()) SendFactoryReset();
     return;
   }
+  if (!MayConnect()) return;
   // Find the controller first, over the connection chosen in the list; the question
   // comes when it has answered, and the search has a deadline.
   const QString choice = GetText(IDC_COMBO_CONNECTION);
@@ -701,6 +732,7 @@ bool CMainForm::ApplyLanguage(const QString& name) {
   projector_->ApplyLanguage();
   ext485_->ApplyLanguage();
   update_->ApplyLanguage();
+  ShowFirmwareNote();
   return true;
 }
 
@@ -734,4 +766,58 @@ void CMainForm::SetStatus(const QString& text) {
 void CMainForm::ClearStatus() {
   target_.KillTimer(kStatusTimerId);
   SetStatus(QString());
+}
+
+// ---- A configuration file without a controller ---------------------------------------
+
+bool CMainForm::OpenConfigurationFile() {
+  if (operation_ != Operation::kNone || ControllerAnswered()) return false;
+  return files_->Open();
+}
+
+bool CMainForm::OpenConfigurationFile(const QString& path) {
+  if (operation_ != Operation::kNone || ControllerAnswered() || !files_->MaySetAside()) return false;
+  return files_->OpenPath(path);
+}
+
+bool CMainForm::SaveConfigurationFile() { return operation_ == Operation::kNone && files_->Save(); }
+
+bool CMainForm::SaveConfigurationFileAs() { return operation_ == Operation::kNone && files_->SaveAs(); }
+
+bool CMainForm::MayClose() { return files_->MaySetAside(); }
+
+bool CMainForm::MayConnect() { return files_->MaySetAside(); }
+
+void CMainForm::ShowDocument() {
+  update_->UpdateFromImage();
+  network_->FillOnConnection();
+  projector_->UpdateFromImage();
+  basic_->UpdateFromImage();
+  EnableStep();
+  ShowFirmwareNote();
+}
+
+// Settings can be edited without a controller; firmware can't be.
+void CMainForm::ShowFirmwareNote() {
+  if (document_.IsFile()) update_->SetText(IDC_FIRMWARE_STATIC_INFO2, Text("IDS_FW_NEEDS_CONTROLLER"));
+}
+
+std::optional<config::Configuration> CMainForm::TakeFileForController() {
+  if (!document_.IsFile()) return std::nullopt;
+  const std::string name = QFileInfo(document_.FilePath()).fileName().toStdString();
+  const int answer = ui::MessageBoxWithCaptionLine(
+      this, QString::fromStdString(platform::CurrentLanguage().GetFormattedText("IDS_MSG_FILE_TO_CONTROLLER", {name})),
+      ui::MB_YESNO | ui::MB_ICONQUESTION);
+  std::optional<config::Configuration> file;
+  if (answer == ui::IDYES) file = document_.ToConfiguration();
+  document_.CloseFile();
+  return file;
+}
+
+void CMainForm::WriteToController(const config::Configuration& file) {
+  if (operation_ != Operation::kNone || !proxy_.IsConnected()) return;
+  ClearStatus();
+  BeginOperation(Operation::kRestore);
+  transfer_->Apply(file);
+  if (!transfer_->IsRestoring()) EndOperation(Operation::kRestore);
 }

@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <system_error>
 #include <memory>
+#include <optional>
+
+#include "config/configuration_file.h"
 
 #include "orvane_version.h"
 #include "platform/message_target.h"
@@ -23,6 +26,7 @@ class CTabPageNETWORK;
 class CTabPagePROJ;
 class CTabPageUPDATE;
 class ConfigurationTransfer;
+class OfflineFile;
 class CMainDoc;
 class COrvaneProc;
 
@@ -72,6 +76,16 @@ class CMainForm : public ui::TemplateDialog {
   // why; false then.
   bool ApplyLanguage(const QString& name);
 
+  // A configuration file edited with no controller (the buttons, Ctrl+O, Ctrl+S and
+  // Ctrl+Shift+S reach the same). Opening asks first about unsaved changes; it is not
+  // offered while a controller is connected.
+  bool OpenConfigurationFile();
+  bool OpenConfigurationFile(const QString& path);
+  bool SaveConfigurationFile();
+  bool SaveConfigurationFileAs();
+  // Before the window closes: unsaved changes of the file are asked about. False keeps it.
+  bool MayClose();
+
  signals:
   // The first image reply of a connection has been shown.
   void Connected();
@@ -108,6 +122,17 @@ class CMainForm : public ui::TemplateDialog {
   void OnConnection();
   void EnableStep();
   void ConnectPages();
+  // Fills every page from the document, after a file was opened or closed.
+  void ShowDocument();
+  void ShowFirmwareNote();
+  // A link may be made only once the file's unsaved changes are dealt with.
+  bool MayConnect();
+  // A file open when a controller answers: the user writes it to the controller (its
+  // configuration is returned, the file closed) or closes it (none).
+  std::optional<config::Configuration> TakeFileForController();
+  // The restore preview, then the writes of the settings the user keeps checked.
+  void WriteToController(const config::Configuration& file);
+  bool ControllerAnswered() const;
   void OnPortLost(int port);
   // Resets a connection whose controller is gone and says why on the status line.
   void EndLostConnection(const QString& why);
@@ -147,4 +172,5 @@ class CMainForm : public ui::TemplateDialog {
   // The language whose texts are shown; empty until one has been applied.
   QString applied_language_;
   std::unique_ptr<ConfigurationTransfer> transfer_;  // buttons 1031 and 1032
+  std::unique_ptr<OfflineFile> files_;               // buttons 1035 and 1036
 };

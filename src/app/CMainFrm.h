@@ -1,6 +1,7 @@
 #pragma once
 // The main window: a fixed-size frame around the main form, titled with the application
-// title, without a maximize box, that snaps to the edges of the work area when moved.
+// title (and the configuration file being edited), without a maximize box, that snaps to
+// the edges of the work area when moved.
 #include <QWidget>
 #include <filesystem>
 
@@ -18,6 +19,8 @@ class CMainFrm : public QWidget {
 
  protected:
   void moveEvent(QMoveEvent* event) override;
+  // Unsaved changes of a configuration file are asked about first.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   CMainForm* form_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pages/not_set_fields.h"
 #include "pages/page_language.h"
 #include "pages/page_style.h"
 #include "pages/page_writes.h"
@@ -74,6 +75,14 @@ bool IsMotorBox(int id) {
   return false;
 }
 
+// Every box and timing edit with the setting it shows.
+std::vector<pages::SettingControl> SettingControls() {
+  std::vector<pages::SettingControl> controls;
+  for (const BitBox& box : kBoxes) controls.push_back({box.id, pages::SettingNameAt(box.offset, box.bit)});
+  for (const Timing& timing : kTimings) controls.push_back({timing.edit, pages::SettingNameAt(timing.offset)});
+  return controls;
+}
+
 // The longest text the edit's value is read from.
 constexpr qsizetype kTimingTextChars = 15;
 
@@ -114,6 +123,7 @@ void CTabPageDEF::UpdateFromImage() {
     spin->SetPos(value);
     if (value == 0) SetText(timing.edit, QStringLiteral("0"));
   }
+  pages::ShowNotSet(*this, document_, SettingControls());
   ready_ = 1;
 }
 

@@ -1,5 +1,6 @@
 #include "pages/CTabPageNETWORK.h"
 
+#include <QCheckBox>
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -7,6 +8,7 @@
 
 #include "config/network_rules.h"
 #include "pages/image_fields.h"
+#include "pages/not_set_fields.h"
 #include "pages/page_language.h"
 #include "pages/page_style.h"
 #include "pages/page_writes.h"
@@ -53,6 +55,21 @@ constexpr std::size_t kMonitoringBlockSize = 191;  // 0x200-0x2BE
 static_assert(protocol::kImageBlocks[3].size == kEthernetBlockSize);
 static_assert(protocol::kImageBlocks[5].size == kMonitoringBlockSize);
 
+// Each control with the setting it shows.
+const std::vector<pages::SettingControl> kSettingControls = {
+    {IDC_SYSETH_EDIT_MAC1, "network.mac"},         {IDC_SYSETH_EDIT_MAC1 + 1, "network.mac"},
+    {IDC_SYSETH_EDIT_MAC1 + 2, "network.mac"},     {IDC_SYSETH_EDIT_MAC1 + 3, "network.mac"},
+    {IDC_SYSETH_EDIT_MAC1 + 4, "network.mac"},     {IDC_SYSETH_EDIT_MAC1 + 5, "network.mac"},
+    {IDC_SYSETH_EDIT_CTRLPORT, "network.management_port"},
+    {IDC_IPCONF_RADIO_DHCP0, "network.dhcp"},      {IDC_IPCONF_RADIO_DHCP1, "network.dhcp"},
+    {IDC_IPCONF_RADIO_AUTODNS0, "network.auto_dns"}, {IDC_IPCONF_RADIO_AUTODNS1, "network.auto_dns"},
+    {IDC_IPCONF_IPADDR, "network.ip"},             {IDC_IPCONF_SUBNET, "network.subnet_mask"},
+    {IDC_IPCONF_GATEWAY, "network.gateway"},       {IDC_IPCONF_DNS1, "network.dns1"},
+    {IDC_IPCONF_DNS2, "network.dns2"},             {IDC_WEBMAN_CHECK_ENABLE, "web.enabled"},
+    {IDC_WEBMAN_EDIT_HOST, "web.host"},            {IDC_WEBMAN_EDIT_URL, "web.path"},
+    {IDC_WEBMAN_EDIT_INDEX, "web.index"},
+};
+
 }  // namespace
 
 CTabPageNETWORK::CTabPageNETWORK(CMainDoc& document, QWidget* parent)
@@ -90,6 +107,7 @@ void CTabPageNETWORK::UpdateFromImage(Section what) {
   }
   if (what == Section::kBothHalves || what == Section::kWebHalf) ShowWebHalf();
   if (what == Section::kStatusPicture) SetStatusPicture();
+  if (what != Section::kStatusPicture) pages::ShowNotSet(*this, document_, kSettingControls);
   ready_ = 1;
 }
 
@@ -279,7 +297,10 @@ void CTabPageNETWORK::ApplyNetwork() {
   std::copy(mac, mac + protocol::kMacAddressSize, image + protocol::kMacAddress);
   flags = (flags & ~(protocol::kNetDhcp | protocol::kNetAutoDns)) | (auto_ip ? protocol::kNetDhcp : 0) |
           (auto_dns ? protocol::kNetAutoDns : 0);
-  if (ui::UpDown* spin = UpDownControl(IDC_SYSETH_SPIN_CTRLPORT)) {
+  // A port a profile leaves unset stays so while its field is empty.
+  const bool port_unset = document_.IsPartial() && GetText(IDC_SYSETH_EDIT_CTRLPORT).isEmpty();
+  ui::UpDown* spin = port_unset ? nullptr : UpDownControl(IDC_SYSETH_SPIN_CTRLPORT);
+  if (spin != nullptr) {
     const int port = spin->GetPos() & 0xFFFF;
     image[protocol::kManagementPort] = static_cast<std::uint8_t>(port & 0xFF);
     image[protocol::kManagementPort + 1] = static_cast<std::uint8_t>(port >> 8);
@@ -346,9 +367,16 @@ void CTabPageNETWORK::ApplyWeb() {
     return;
   }
   std::uint8_t* image = document_.Image();
-  image[protocol::kWebMonitoring] = GetCheck(IDC_WEBMAN_CHECK_ENABLE) ? 1 : 0;
-  image[protocol::kMonitorPort] = static_cast<std::uint8_t>(server.port & 0xFF);
-  image[protocol::kMonitorPort + 1] = static_cast<std::uint8_t>(server.port >> 8);
+  // A profile that leaves monitoring or its port unset keeps them so while the user does
+  // not choose: a half-checked box, and no port after the host where none is stored.
+  const auto* enable = ControlAs<QCheckBox>(IDC_WEBMAN_CHECK_ENABLE);
+  if (enable == nullptr || enable->checkState() != Qt::PartiallyChecked)
+    image[protocol::kWebMonitoring] = GetCheck(IDC_WEBMAN_CHECK_ENABLE) ? 1 : 0;
+  const bool port_given = GetText(IDC_WEBMAN_EDIT_HOST).contains(u':');
+  if (!document_.IsPartial() || port_given || pages::ImageU16(image + protocol::kMonitorPort) != 0) {
+    image[protocol::kMonitorPort] = static_cast<std::uint8_t>(server.port & 0xFF);
+    image[protocol::kMonitorPort + 1] = static_cast<std::uint8_t>(server.port >> 8);
+  }
   platform::StoreTextField(image + protocol::kMonitorHost, protocol::kMonitorHostSize, host.toStdString());
   platform::StoreTextField(image + protocol::kMonitorPath, protocol::kMonitorPathSize, path.toStdString());
   platform::StoreTextField(image + protocol::kUniqueIndex, protocol::kUniqueIndexSize, index.toStdString());

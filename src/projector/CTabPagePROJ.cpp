@@ -15,6 +15,7 @@
 #include "projector/send_writes.h"
 #include "protocol/settings_image.h"
 #include "document/CMainDoc.h"
+#include "pages/not_set_fields.h"
 #include "registry/registry_store.h"
 #include "res/dialog_ids.h"
 #include "res/ids_projector_page.h"
@@ -84,6 +85,7 @@ void CTabPagePROJ::UpdateFromImage() {
   // Names are stored as UTF-8; bytes that are not are shown replaced.
   const std::string name = platform::ReadTextField(image + p::kProjectorName, p::kProjectorNameSize);
   SetText(IDC_PROJ_EDIT_NAME, QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+  pages::ShowNotSet(*this, document_, {{IDC_PROJ_EDIT_NAME, "projector.name"}, {IDC_PROJ_COMBO_TYPE, "projector.control"}});
   ShowSubPage(pjlink);
 }
 
