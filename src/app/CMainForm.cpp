@@ -409,9 +409,13 @@ void CMainForm::StartSearch() {
 void CMainForm::OnConnection() {
   proxy_.SetConnected(1);
   if (COrvaneComm* serial = proxy_.SerialLink()) serial->StopSearch();
-  // The file edited until now goes to this controller or is closed: either way the
-  // pages show the controller from here on.
-  const std::optional<config::Configuration> to_write = TakeFileForController();
+  // The file edited until now goes to this controller or is closed, and the pages show
+  // the controller from here on; or the user goes back to the file, without the controller.
+  std::optional<config::Configuration> to_write;
+  if (!TakeFileForController(&to_write)) {
+    Disconnect();
+    return;
+  }
   update_->UpdateFromImage();
   network_->FillOnConnection();
   projector_->UpdateFromImage();
@@ -802,16 +806,20 @@ void CMainForm::ShowFirmwareNote() {
   if (document_.IsFile()) update_->SetText(IDC_FIRMWARE_STATIC_INFO2, Text("IDS_FW_NEEDS_CONTROLLER"));
 }
 
-std::optional<config::Configuration> CMainForm::TakeFileForController() {
-  if (!document_.IsFile()) return std::nullopt;
+bool CMainForm::TakeFileForController(std::optional<config::Configuration>* to_write) {
+  if (!document_.IsFile()) return true;
   const std::string name = QFileInfo(document_.FilePath()).fileName().toStdString();
   const int answer = ui::MessageBoxWithCaptionLine(
       this, QString::fromStdString(platform::CurrentLanguage().GetFormattedText("IDS_MSG_FILE_TO_CONTROLLER", {name})),
       ui::MB_YESNO | ui::MB_ICONQUESTION);
-  std::optional<config::Configuration> file;
-  if (answer == ui::IDYES) file = document_.ToConfiguration();
+  if (answer == ui::IDYES) {
+    *to_write = document_.ToConfiguration();
+  } else if (!files_->MaySetAside()) {
+    // Changed while the search ran: the user keeps them, and the file.
+    return false;
+  }
   document_.CloseFile();
-  return file;
+  return true;
 }
 
 void CMainForm::WriteToController(const config::Configuration& file) {

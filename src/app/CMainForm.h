@@ -128,8 +128,9 @@ class CMainForm : public ui::TemplateDialog {
   // A link may be made only once the file's unsaved changes are dealt with.
   bool MayConnect();
   // A file open when a controller answers: the user writes it to the controller (its
-  // configuration is returned, the file closed) or closes it (none).
-  std::optional<config::Configuration> TakeFileForController();
+  // configuration in `to_write`, the file closed) or closes it, after the question about
+  // unsaved changes. False when the user goes back to the file instead.
+  bool TakeFileForController(std::optional<config::Configuration>* to_write);
   // The restore preview, then the writes of the settings the user keeps checked.
   void WriteToController(const config::Configuration& file);
   bool ControllerAnswered() const;

@@ -365,3 +365,32 @@ TEST_F(FileToControllerTest, NoClosesTheFileAndShowsTheControllerWritingNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// Changed while the search ran, the file is asked about again when the user declines to
+// write it: Cancel ends the connection and keeps the file as it is.
+TEST_F(FileToControllerTest, ChangesMadeDuringTheSearchCanBeKeptInsteadOfTheController) {
+  std::vector<QString> asked;
+  const int answers[] = {ui::IDNO, ui::IDCANCEL};
+  ui::ScopedMessageBoxHandler box([&](const ui::MessageBoxRequest& r) {
+    asked.push_back(r.text);
+    return asked.size() <= std::size(answers) ? answers[asked.size() - 1] : ui::IDCANCEL;
+  });
+  form_->ControlAs<QAbstractButton>(IDC_BUTTON_CONNECT)->click();
+  ClickBox(*form_->BasicPage(), IDC_PAD_CHECK_BEEP);  // before the controller's reply is taken
+  ASSERT_TRUE(WaitUntil([&] { return asked.size() == 2 && proxy_.SerialLink() == nullptr; }))
+      << asked.size() << " " << form_->StatusText().toStdString();
+  const auto first_line = [](const char* key) {
+    return QString::fromStdString(platform::CurrentLanguage().GetFormattedText(key, {std::string("room.json")}))
+        .section(u'\n', 0, 0);
+  };
+  EXPECT_TRUE(asked[0].startsWith(first_line("IDS_MSG_FILE_TO_CONTROLLER"))) << asked[0].toStdString();
+  EXPECT_TRUE(asked[1].startsWith(first_line("IDS_MSG_FILE_UNSAVED"))) << asked[1].toStdString();
+  EXPECT_TRUE(document_.IsFile() && document_.IsModified());
+  EXPECT_EQ(Title(), QStringLiteral("ORVANE CONTROLLER \u2013 room.json*"));
+  EXPECT_TRUE(form_->Tabs()->isEnabled());
+  EXPECT_EQ(controller_.GetStats().Count(sim::Request::kBlockWrite), 0);
+}
+
+}  // namespace
