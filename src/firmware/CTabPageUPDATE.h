@@ -81,7 +81,6 @@ class CTabPageUPDATE : public ui::TemplateDialog {
   void OnTimer(int id) override;
 
  private:
-  CMainDoc& document_;
   platform::LResult OnMessage(platform::MessageId message, platform::WParam w, platform::LParam l);
   void OnBrowse();
   void OnUpgrade();
@@ -92,6 +91,7 @@ class CTabPageUPDATE : public ui::TemplateDialog {
   void EnableFileControls(bool enable);
   void EnableUploadButtons();
 
+  CMainDoc& document_;
   platform::MessageTarget target_;
   CAtmegaFw file_;
   std::unique_ptr<firmware::FirmwareUpload> upload_;

@@ -88,7 +88,8 @@ constexpr qsizetype kTimingTextChars = 15;
 
 }  // namespace
 
-CTabPageDEF::CTabPageDEF(CMainDoc& document, QWidget* parent) : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_BASIC_PAGE), parent), document_(document) {
+CTabPageDEF::CTabPageDEF(CMainDoc& document, QWidget* parent)
+    : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_BASIC_PAGE), parent), document_(document) {
   pages::StyleHeader(*this, IDC_PAGEDEF_HEADER);
   pages::SetTextColors(*this,
                        {IDC_PAD_STATIC_SETTING, IDC_PWRMACRO_STATIC_SETTING, IDC_MOTOR_STATIC_PROJON1,

@@ -28,7 +28,6 @@ class CTabPageDEF : public ui::TemplateDialog {
   void OnTimer(int id) override;
 
  private:
-  CMainDoc& document_;
   // The delay edit, its up-down and its label follow the motor box they belong to.
   void UpdateDelayControls(int motor_box);
   void OnCheckBox(int id);
@@ -37,5 +36,6 @@ class CTabPageDEF : public ui::TemplateDialog {
   // without waiting while the user types, acknowledged when the timer finds a change.
   void CommitTiming(int edit, bool typing);
 
+  CMainDoc& document_;
   int ready_ = 0;
 };

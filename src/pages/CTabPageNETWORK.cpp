@@ -73,7 +73,8 @@ const std::vector<pages::SettingControl> kSettingControls = {
 }  // namespace
 
 CTabPageNETWORK::CTabPageNETWORK(CMainDoc& document, QWidget* parent)
-    : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_NETWORK_PAGE), parent), document_(document),
+    : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_NETWORK_PAGE), parent),
+      document_(document),
       green_(ui::LoadBitmapResource(IDB_STATUS_GREEN)),
       grey_(ui::LoadBitmapResource(IDB_STATUS_GREY)),
       warning_(ui::LoadBitmapResource(IDB_STATUS_WARNING)) {

@@ -53,7 +53,6 @@ class CTabPageNETWORK : public ui::TemplateDialog {
   void OnCommand(int id, ui::Notification code) override;
 
  private:
-  CMainDoc& document_;
   void CompleteMacAddress();
   void ShowEthernetHalf();
   void ShowWebHalf();
@@ -69,6 +68,7 @@ class CTabPageNETWORK : public ui::TemplateDialog {
   // A message box naming the field by its label; `key` formats the name and `limit`.
   void RefuseField(const char* key, int label, int limit);
 
+  CMainDoc& document_;
   QPixmap green_;
   QPixmap grey_;
   QPixmap warning_;  // loaded with the others, never shown

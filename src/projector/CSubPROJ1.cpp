@@ -35,7 +35,8 @@ bool InRows(int id) { return id > ProjRsRowBase(1) && id <= ProjRsRowBase(kProjR
 
 }  // namespace
 
-CSubPROJ1::CSubPROJ1(CMainDoc& document, QWidget* parent) : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_PROJECTOR_RS232), parent), document_(document) {
+CSubPROJ1::CSubPROJ1(CMainDoc& document, QWidget* parent)
+    : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_PROJECTOR_RS232), parent), document_(document) {
   if (ui::ComboBox* baud = Combo(IDC_PROJRS_COMBO_BAUDRATE)) {
     baud->ResetContent();
     for (std::size_t i = 0; i < p::kProjectorBaudRates.size(); ++i) {

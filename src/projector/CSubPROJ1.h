@@ -40,12 +40,12 @@ class CSubPROJ1 : public ui::TemplateDialog {
   void OnCommand(int id, ui::Notification code) override;
 
  private:
-  CMainDoc& document_;
   int Selection(int list) const;
   void Select(int list, int index);
   projector::CommandRow Row(int row) const;
   void OnCharacterMode();
   void WriteByte(int offset);
 
+  CMainDoc& document_;
   int ready_ = 0;
 };

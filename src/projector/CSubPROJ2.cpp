@@ -28,7 +28,8 @@ int InputOffset(int row) { return p::kPjlinkInputs + (row - kFirstInputRow) * p:
 
 }  // namespace
 
-CSubPROJ2::CSubPROJ2(CMainDoc& document, QWidget* parent) : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_PROJECTOR_PJLINK), parent), document_(document) {
+CSubPROJ2::CSubPROJ2(CMainDoc& document, QWidget* parent)
+    : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_PROJECTOR_PJLINK), parent), document_(document) {
   for (int row = kFirstInputRow; row <= kLastInputRow; ++row) {
     if (ui::Edit* edit = EditControl(ProjPlRowBase(row) + kProjPlInput)) edit->SetLimitText(p::kPjlinkInputSize);
   }

@@ -20,9 +20,10 @@ class CSubPROJ2 : public ui::TemplateDialog {
   void OnCommand(int id, ui::Notification code) override;
 
  private:
-  CMainDoc& document_;
   void SaveAddressAndPort();
   void StoreAvMute();
   // Rows 3..6: writes the row's input number when it differs from the image.
   void StoreInputNumber(int row);
+
+  CMainDoc& document_;
 };

@@ -56,7 +56,8 @@ void TellFileError(QWidget* parent, const char* key, const QString& path, const 
 }  // namespace
 
 CTabPagePROJ::CTabPagePROJ(CMainDoc& document, QWidget* parent)
-    : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_PROJECTOR_PAGE), parent), document_(document),
+    : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_PROJECTOR_PAGE), parent),
+      document_(document),
       rs232_(new CSubPROJ1(document, this)),
       pjlink_(new CSubPROJ2(document, this)) {
   pages::StyleHeader(*this, IDC_PAGEPROJ_HEADER);

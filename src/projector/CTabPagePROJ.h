@@ -43,11 +43,11 @@ class CTabPagePROJ : public ui::TemplateDialog {
   void OnCommand(int id, ui::Notification code) override;
 
  private:
-  CMainDoc& document_;
   bool Rs232Selected() const;
   void OnMethodChanged();
   void CommitName();
 
+  CMainDoc& document_;
   CSubPROJ1* rs232_;
   CSubPROJ2* pjlink_;
 };
