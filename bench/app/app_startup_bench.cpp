@@ -23,6 +23,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kStartLimitMs = 400;
+// With a configuration file to edit: read and shown on every page before the window is.
+constexpr double kFileStartLimitMs = 150;
 // With a language file far above the size limit chosen: refused at once, not read.
 constexpr double kLargeLanguageStartLimitMs = 1000;
 constexpr std::uintmax_t kLargeLanguageBytes = 35u << 20;
@@ -160,6 +162,19 @@ int main() {
   }
   std::printf("start to window shown (offscreen), median of %d      %8.1f ms  (limit <= %.0f ms, ratio %.3f)\n",
               kRuns, *start_median, kStartLimitMs, *start_median / kStartLimitMs);
+
+  {
+    const std::string file = config_home + "/room.json";
+    std::ofstream(file) << "{\"format\": \"orvane-configuration\", \"version\": 1, \"image\": \""
+                        << std::string(874, '0') << "\"}\n";
+    const auto file_median = MedianStart({file}, config_home);
+    if (!file_median) {
+      std::printf("start-up with a configuration file: the window was not shown within 20 s\n");
+      return 1;
+    }
+    std::printf("orvane-utility FILE.json to window shown, median      %8.1f ms  (limit <= %.0f ms, ratio %.3f)\n",
+                *file_median, kFileStartLimitMs, *file_median / kFileStartLimitMs);
+  }
 
   {
     char large_template[] = "/tmp/orvane-bench-large-XXXXXX";

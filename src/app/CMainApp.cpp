@@ -5,7 +5,9 @@
 #include <QStandardPaths>
 
 #include "app/CMainFrm.h"
+#include "document/CMainDoc.h"
 #include "platform/language_home.h"
+#include "proxy/COrvaneProc.h"
 #include "ui/app_fonts.h"
 
 bool CreateFolderPath(const std::filesystem::path& path) {
@@ -15,7 +17,9 @@ bool CreateFolderPath(const std::filesystem::path& path) {
 }
 
 CMainApp::CMainApp()
-    : module_folder_(QCoreApplication::applicationDirPath().toStdString()) {}
+    : module_folder_(QCoreApplication::applicationDirPath().toStdString()),
+      proxy_(std::make_unique<COrvaneProc>()),
+      document_(std::make_unique<CMainDoc>(*proxy_)) {}
 
 CMainApp::~CMainApp() = default;
 
@@ -30,6 +34,6 @@ bool CMainApp::InitInstance() {
   // The templates ask for the built-in face by its Korean name; register it from memory.
   ui::RegisterEmbeddedFonts();
   // The language files: beside the executable, else where the package installs them.
-  frame_ = std::make_unique<CMainFrm>(platform::LanguageHome(module_folder_));
+  frame_ = std::make_unique<CMainFrm>(platform::LanguageHome(module_folder_), *document_);
   return frame_ != nullptr;
 }

@@ -1,9 +1,12 @@
 #pragma once
-// Start-up of the program: its folders, the built-in dialog font, and the main window.
+// Start-up of the program: its folders, the built-in dialog font, the controller proxy,
+// the document the pages edit, and the main window.
 #include <filesystem>
 #include <memory>
 
+class CMainDoc;
 class CMainFrm;
+class COrvaneProc;
 
 class CMainApp {
  public:
@@ -22,10 +25,15 @@ class CMainApp {
   const std::filesystem::path& BaseDataFolder() const { return base_data_folder_; }
   std::filesystem::path TempFolder() const;
   CMainFrm* MainFrame() const { return frame_.get(); }
+  COrvaneProc& Proxy() const { return *proxy_; }
+  CMainDoc& Document() const { return *document_; }
 
  private:
   std::filesystem::path module_folder_;
   std::filesystem::path base_data_folder_;
+  // Declared before the window, which uses them until it is gone.
+  std::unique_ptr<COrvaneProc> proxy_;
+  std::unique_ptr<CMainDoc> document_;
   std::unique_ptr<CMainFrm> frame_;
 };
 

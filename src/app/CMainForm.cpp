@@ -1,5 +1,6 @@
 #include "app/CMainForm.h"
 
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
@@ -9,6 +10,7 @@
 #include <QTimer>
 
 #include "app/link_notices.h"
+#include "app/offline_file.h"
 #include "firmware/CTabPageUPDATE.h"
 #include "app/configuration_transfer.h"
 #include "app/controller_finder.h"
@@ -21,6 +23,7 @@
 #include "platform/language_texts.h"
 #include "platform/options.h"
 #include "projector/CTabPagePROJ.h"
+#include "document/CMainDoc.h"
 #include "proxy/COrvaneProc.h"
 #include "protocol/frame.h"
 #include "protocol/orvane_messages.h"
@@ -53,9 +56,11 @@ QString Text(std::string_view key) { return pages::LanguageText(key); }
 
 }  // namespace
 
-CMainForm::CMainForm(std::filesystem::path module_folder, QWidget* parent)
+CMainForm::CMainForm(std::filesystem::path module_folder, CMainDoc& document, QWidget* parent)
     : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_MAIN_FORM), parent),
       module_folder_(std::move(module_folder)),
+      document_(document),
+      proxy_(document.Proxy()),
       target_([this](platform::MessageId m, platform::WParam w, platform::LParam l) { return OnMessage(m, w, l); }) {
   setWindowTitle(QStringLiteral("ORVANE+FORM"));
   SetText(IDC_STATIC_VERSION, QStringLiteral("V%1").arg(QString::fromLatin1(kProgramVersion)));
@@ -69,15 +74,15 @@ CMainForm::CMainForm(std::filesystem::path module_folder, QWidget* parent)
     }
   }
 
-  TheOrvaneProc().SetOwnerWindow(target_.Handle());
+  proxy_.SetOwnerWindow(target_.Handle());
 
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(QStringLiteral("tabs"));
-  basic_ = new CTabPageDEF;
-  projector_ = new CTabPagePROJ;
-  network_ = new CTabPageNETWORK;
+  basic_ = new CTabPageDEF(document_);
+  projector_ = new CTabPagePROJ(document_);
+  network_ = new CTabPageNETWORK(document_);
   ext485_ = new CTabPageEXT485;
-  update_ = new CTabPageUPDATE;
+  update_ = new CTabPageUPDATE(document_);
   for (QWidget* page : std::initializer_list<QWidget*>{basic_, projector_, network_, ext485_, update_}) {
     page->setEnabled(true);
     tabs_->addTab(page, QString());
@@ -86,7 +91,7 @@ CMainForm::CMainForm(std::filesystem::path module_folder, QWidget* parent)
   ConnectPages();
 
   transfer_ = std::make_unique<ConfigurationTransfer>(
-      this, TheOrvaneProc(),
+      this, proxy_,
       ConfigurationTransfer::Hooks{[this](const QString& text) { SetStatus(text); },
                                    [this](bool busy) {
                                      restore_writing_ = busy;
@@ -98,6 +103,9 @@ CMainForm::CMainForm(std::filesystem::path module_folder, QWidget* parent)
                                      projector_->UpdateFromImage();
                                      basic_->UpdateFromImage();
                                    }});
+
+  files_ = std::make_unique<OfflineFile>(
+      this, document_, OfflineFile::Hooks{[this](const QString& text) { SetStatus(text); }, [this] { ShowDocument(); }});
 
   FillLanguageList();
 
@@ -117,13 +125,19 @@ CMainForm::CMainForm(std::filesystem::path module_folder, QWidget* parent)
   // The finder is also at hand from the keyboard, wherever the focus is.
   auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
   connect(find, &QShortcut::activated, this, &CMainForm::FindControllers);
+  const auto shortcut = [this](const QKeySequence& keys, bool (CMainForm::*command)()) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, command] { (this->*command)(); });
+  };
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_O), &CMainForm::OpenConfigurationFile);
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), &CMainForm::SaveConfigurationFile);
+  shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &CMainForm::SaveConfigurationFileAs);
   // The enable step clears the status line; what start-up had to say comes after it.
   const QString told = StatusText();
   EnableStep();
   if (!told.isEmpty()) SetStatus(told);
 }
 
-CMainForm::~CMainForm() { TheOrvaneProc().Reset(); }
+CMainForm::~CMainForm() { proxy_.Reset(); }
 
 // What the pages tell the form: notes for the status line, and the upload's hold on it.
 void CMainForm::ConnectPages() {
@@ -145,10 +159,10 @@ void CMainForm::ConnectPages() {
     // During an upload every received byte is the boot loader's: each goes to the update
     // page on its own and in order, however many arrived together.
     if (!on) {
-      TheOrvaneProc().ClaimSerialBytes({});
+      proxy_.ClaimSerialBytes({});
       return;
     }
-    TheOrvaneProc().ClaimSerialBytes([update = update_->Handle()](const std::uint8_t* bytes, std::size_t n) {
+    proxy_.ClaimSerialBytes([update = update_->Handle()](const std::uint8_t* bytes, std::size_t n) {
       for (std::size_t i = 0; i < n; ++i) update.Post(CTabPageUPDATE::RxDataMessage(), 0, bytes[i]);
     });
   });
@@ -157,9 +171,8 @@ void CMainForm::ConnectPages() {
   connect(update_, &CTabPageUPDATE::StatusText, this, [this](const QString& text) { SetStatus(text); });
   // An upload replaces the firmware that holds the configuration: keep a copy first.
   update_->SetBeforeUploadHook([this] {
-    COrvaneProc& proxy = TheOrvaneProc();
-    if (!proxy.IsConnected()) return true;
-    const config::BackupDecision backup = config::BackupBeforeErasing(this, proxy.Memory());
+    if (!proxy_.IsConnected()) return true;
+    const config::BackupDecision backup = config::BackupBeforeErasing(this, proxy_.Memory());
     SetStatus(backup.status);
     return backup.go_on;
   });
@@ -200,10 +213,9 @@ void CMainForm::OnFormTimer(unsigned id) {
 }
 
 void CMainForm::OnOrvaneRxData(int code) {
-  COrvaneProc& proxy = TheOrvaneProc();
   switch (code) {
     case protocol::kCodeFactoryReset:
-      if (proxy.IsConnected()) {
+      if (proxy_.IsConnected()) {
         factory_reset_pending_ = 0;
         Disconnect();
         EndOperation(Operation::kFactoryReset);
@@ -218,7 +230,7 @@ void CMainForm::OnOrvaneRxData(int code) {
     case protocol::kCodeImage:
       // Only a link that can carry the connection makes one: a reply posted by a link
       // that is gone, or read from a port that has been closed, is stale.
-      if (!proxy.IsConnected() && proxy.HasLiveLink()) OnConnection();
+      if (!proxy_.IsConnected() && proxy_.HasLiveLink()) OnConnection();
       break;
     default:
       break;
@@ -245,6 +257,10 @@ void CMainForm::OnCommand(int id, ui::Notification code) {
     BeginOperation(Operation::kRestore);
     transfer_->Import();
     if (!transfer_->IsRestoring()) EndOperation(Operation::kRestore);
+  } else if (id == IDC_BUTTON_OPENFILE && code == ui::BN_CLICKED) {
+    OpenConfigurationFile();
+  } else if (id == IDC_BUTTON_SAVEFILE && code == ui::BN_CLICKED) {
+    SaveConfigurationFile();
   } else if (id == IDC_BUTTON_STOP && code == ui::BN_CLICKED) {
     if (operation_ == Operation::kRestore) transfer_->Stop();
   } else if (id == IDC_COMBO_CONNECTION && code == ui::CBN_SELCHANGE) {
@@ -267,28 +283,28 @@ void CMainForm::OnConnectButton() {
 
 void CMainForm::ConnectOrDisconnect() {
   factory_reset_pending_ = 0;
-  COrvaneProc& proxy = TheOrvaneProc();
-  if (proxy.IsConnected()) {
+  if (proxy_.IsConnected()) {
     Disconnect();
     return;
   }
-  if (proxy.SerialLink() != nullptr) {
+  if (proxy_.SerialLink() != nullptr) {
     // Cancels the search. A serial link that is neither searching nor connected is of no
     // use either, so it goes too.
-    proxy.Reset();
+    proxy_.Reset();
     EnableConnectionList(true);
     ClearStatus();
     return;
   }
-  if (proxy.NetworkLink() != nullptr) {
-    proxy.Reset();
+  if (proxy_.NetworkLink() != nullptr) {
+    proxy_.Reset();
     EnableConnectionList(true);
     ClearStatus();
     return;
   }
+  if (!MayConnect()) return;
   const QString choice = GetText(IDC_COMBO_CONNECTION);
   if (choice.compare(QString::fromLatin1(kSerialEntry), Qt::CaseInsensitive) == 0) {
-    proxy.UseSerial();
+    proxy_.UseSerial();
     EnableConnectionList(false);
     StartSearch();
   } else {
@@ -297,7 +313,7 @@ void CMainForm::ConnectOrDisconnect() {
 }
 
 void CMainForm::Disconnect() {
-  TheOrvaneProc().Reset();
+  proxy_.Reset();
   EnableConnectionList(true);
   EnableStep();
   SetStatus(Text("IDS_MSG_DISCONNECT"));
@@ -338,8 +354,7 @@ void CMainForm::OnConnectionChoice() {
 // Only while no link is up and nothing runs: the finder's own socket would otherwise
 // meet the connection's controller as busy, and its result could not be used.
 void CMainForm::FindControllers() {
-  COrvaneProc& proxy = TheOrvaneProc();
-  if (operation_ != Operation::kNone || proxy.SerialLink() != nullptr || proxy.NetworkLink() != nullptr) return;
+  if (operation_ != Operation::kNone || proxy_.SerialLink() != nullptr || proxy_.NetworkLink() != nullptr) return;
   ControllerFinder finder(this);
   if (finder.exec() != QDialog::Accepted) return;
   if (finder.ChoseSerial()) {
@@ -350,7 +365,7 @@ void CMainForm::FindControllers() {
     return;
   }
   const QString host = finder.ChosenHost();
-  if (host.isEmpty()) return;
+  if (host.isEmpty() || !MayConnect()) return;
   if (ui::ComboBox* list = Combo(IDC_COMBO_CONNECTION)) {
     if (list->FindStringExact(-1, host) == ui::CB_ERR) list->insertItem(list->count() - 1, host);
     list->SetCurSel(list->FindStringExact(-1, host));
@@ -368,23 +383,22 @@ bool CMainForm::ConnectToHost(const QString& host) {
     const int finder_entry = list->findData(true, kFinderEntryRole);
     list->insertItem(finder_entry >= 0 ? finder_entry : list->count(), host);
   }
-  COrvaneProc& proxy = TheOrvaneProc();
   // A host that can't be used (bad port, name that does not resolve) is told; the link
   // stays until the next press of the button.
-  if (!proxy.UseNetwork(host.toStdString())) {
+  if (!proxy_.UseNetwork(host.toStdString())) {
     ShowConnectButtonText();
     ShowUnusableHost(host);
     return false;
   }
   EnableConnectionList(false);
   SetStatus(Text("IDS_MSG_TCPSEARCH"));
-  proxy.NetworkLink()->SendConnectionRequest();
+  proxy_.NetworkLink()->SendConnectionRequest();
   return true;
 }
 
 // The search cycles through the ports until one answers or the user presses the button.
 void CMainForm::StartSearch() {
-  COrvaneComm* serial = TheOrvaneProc().SerialLink();
+  COrvaneComm* serial = proxy_.SerialLink();
   if (serial == nullptr) return;
   // The search's message stays; an earlier message's clearing must not take it away.
   target_.KillTimer(kStatusTimerId);
@@ -394,24 +408,31 @@ void CMainForm::StartSearch() {
 
 // The first image reply of a connection.
 void CMainForm::OnConnection() {
-  COrvaneProc& proxy = TheOrvaneProc();
-  proxy.SetConnected(1);
-  if (COrvaneComm* serial = proxy.SerialLink()) serial->StopSearch();
+  proxy_.SetConnected(1);
+  if (COrvaneComm* serial = proxy_.SerialLink()) serial->StopSearch();
+  // The file edited until now goes to this controller or is closed, and the pages show
+  // the controller from here on; or the user goes back to the file, without the controller.
+  std::optional<config::Configuration> to_write;
+  if (!TakeFileForController(&to_write)) {
+    Disconnect();
+    return;
+  }
   update_->UpdateFromImage();
   network_->FillOnConnection();
   projector_->UpdateFromImage();
   basic_->UpdateFromImage();
   EnableStep();
   target_.KillTimer(kFactoryResetFindTimerId);
+  if (to_write) WriteToController(*to_write);
   // Asked once the window shows what the reset would replace.
   if (factory_reset_pending_) {
     factory_reset_pending_ = 0;
-    const config::BackupDecision backup = config::BackupBeforeErasing(this, proxy.Memory());
+    const config::BackupDecision backup = config::BackupBeforeErasing(this, proxy_.Memory());
     SetStatus(backup.status);
     const int answer =
         !backup.go_on ? ui::IDNO
                       : ui::MessageBoxWithCaptionLine(this, Text("IDC_MSG_FACTORYRESET"), ui::MB_YESNO | ui::MB_ICONQUESTION);
-    if (answer == ui::IDYES && proxy.IsConnected()) SendFactoryReset();
+    if (answer == ui::IDYES && proxy_.IsConnected()) SendFactoryReset();
   }
   emit Connected();
 }
@@ -419,11 +440,11 @@ void CMainForm::OnConnection() {
 // Pages are usable only once a controller has answered: its firmware version is known
 // from an image reply, and a reset clears it again.
 void CMainForm::EnableStep() {
-  const bool answered = TheOrvaneProc().Info()[protocol::kInfoFirmwareVersion] != 0;
+  const bool answered = ControllerAnswered();
   if (!answered) transfer_->Cancel();
   tabs_->setTabVisible(kTabExt485, false);
   for (QWidget* child : basic_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-    child->setEnabled(answered);
+    child->setEnabled(answered || document_.IsFile());
   ApplyHold();
   // A connection that ends greys the pages: the focus must not stay lost in them.
   if (QWidget* focus = focusWidget(); focus == nullptr || !focus->isEnabled()) FocusAfterHold(operation_);
@@ -449,8 +470,13 @@ void CMainForm::EndOperation(Operation operation) {
   FocusAfterHold(operation);
 }
 
+bool CMainForm::ControllerAnswered() const {
+  return !document_.IsFile() && proxy_.Info()[protocol::kInfoFirmwareVersion] != 0;
+}
+
 void CMainForm::ApplyHold() {
-  const bool answered = TheOrvaneProc().Info()[protocol::kInfoFirmwareVersion] != 0;
+  const bool answered = ControllerAnswered();
+  const bool editable = answered || document_.IsFile();
   const bool held = operation_ != Operation::kNone;
   const bool uploading = operation_ == Operation::kUpload;
   // The projector page runs its own file dialogs and boxes; only the rest is held.
@@ -459,10 +485,15 @@ void CMainForm::ApplyHold() {
   Show(IDC_BUTTON_SAVE, answered);
   Show(IDC_BUTTON_LOAD, answered);
   for (int id : {IDC_BUTTON_SAVE, IDC_BUTTON_LOAD}) Enable(id, answered && !held);
+  // The file's buttons stand where those are while no controller has answered.
+  Show(IDC_BUTTON_OPENFILE, !answered);
+  Show(IDC_BUTTON_SAVEFILE, !answered);
+  Enable(IDC_BUTTON_OPENFILE, !answered && !held);
+  Enable(IDC_BUTTON_SAVEFILE, document_.IsFile() && !held);
   for (int id : {IDC_BUTTON_FACTORYRESET, IDC_BUTTON_CONNECT, IDC_COMBO_LANGUAGE}) Enable(id, !held);
   Enable(IDC_COMBO_CONNECTION, connection_list_free_ && !held);
   // The update page stays reachable during its own upload, for its Stop button.
-  tabs_->setEnabled(answered && (!held || own_page));
+  tabs_->setEnabled(editable && (!held || own_page));
   tabs_->tabBar()->setEnabled(!held);
   for (QWidget* page : std::initializer_list<QWidget*>{basic_, network_, ext485_}) page->setEnabled(!held);
   projector_->setEnabled(!held || operation_ == Operation::kProtocolFile);
@@ -523,7 +554,7 @@ void CMainForm::EnableConnectionList(bool enable) {
 }
 
 void CMainForm::ShowConnectButtonText() {
-  const bool linked = TheOrvaneProc().SerialLink() != nullptr || TheOrvaneProc().NetworkLink() != nullptr;
+  const bool linked = proxy_.SerialLink() != nullptr || proxy_.NetworkLink() != nullptr;
   const QString text = linked ? Text("IDS_BUTTON_DISCONNECT") : Text("IDC_BUTTON_CONNECT");
   if (!text.isEmpty()) SetText(IDC_BUTTON_CONNECT, text);
 }
@@ -531,18 +562,18 @@ void CMainForm::ShowConnectButtonText() {
 // ---- Factory reset ------------------------------------------------------------------
 
 void CMainForm::OnFactoryResetButton() {
-  COrvaneProc& proxy = TheOrvaneProc();
-  if (proxy.IsConnected()) {
+  if (proxy_.IsConnected()) {
     if (ConfirmFactoryReset()) SendFactoryReset();
     return;
   }
+  if (!MayConnect()) return;
   // Find the controller first, over the connection chosen in the list; the question
   // comes when it has answered, and the search has a deadline.
   const QString choice = GetText(IDC_COMBO_CONNECTION);
   factory_reset_pending_ = 1;
   target_.SetTimer(kFactoryResetFindTimerId, factory_reset_find_deadline_);
   if (choice.compare(QString::fromLatin1(kSerialEntry), Qt::CaseInsensitive) == 0) {
-    proxy.UseSerial();
+    proxy_.UseSerial();
     EnableConnectionList(false);
     StartSearch();
   } else if (!ConnectToHost(choice)) {
@@ -555,10 +586,9 @@ void CMainForm::OnFactoryResetButton() {
 // Nothing answered the search for the controller to reset: it ends, and says so.
 void CMainForm::OnFactoryResetNotFound() {
   target_.KillTimer(kFactoryResetFindTimerId);
-  COrvaneProc& proxy = TheOrvaneProc();
-  if (!factory_reset_pending_ || proxy.IsConnected()) return;
+  if (!factory_reset_pending_ || proxy_.IsConnected()) return;
   factory_reset_pending_ = 0;
-  proxy.Reset();
+  proxy_.Reset();
   EnableConnectionList(true);
   EnableStep();
   SetStatus(Text("IDS_MSG_FACTORY_RESET_NOT_FOUND"));
@@ -567,20 +597,19 @@ void CMainForm::OnFactoryResetNotFound() {
 // One click used to erase the controller: now its configuration is saved first and the
 // user says yes to a question that names the backup.
 bool CMainForm::ConfirmFactoryReset() {
-  const config::BackupDecision backup = config::BackupBeforeErasing(this, TheOrvaneProc().Memory());
+  const config::BackupDecision backup = config::BackupBeforeErasing(this, proxy_.Memory());
   SetStatus(backup.status);
   if (!backup.go_on) return false;
   if (backup.path.isEmpty()) return true;  // the user chose to go on without a backup
   const QString text = QString::fromStdString(
       platform::CurrentLanguage().GetFormattedText("IDS_MSG_FACTORYRESET_BACKUP", {backup.path.toStdString()}));
   const int answer = ui::MessageBoxWithCaptionLine(this, text, ui::MB_YESNO | ui::MB_ICONQUESTION);
-  return answer == ui::IDYES && TheOrvaneProc().IsConnected();
+  return answer == ui::IDYES && proxy_.IsConnected();
 }
 
 void CMainForm::SendFactoryReset() {
-  COrvaneProc& proxy = TheOrvaneProc();
-  protocol::SendFactoryReset(&proxy);
-  reset_sent_over_serial_ = proxy.SerialLink() != nullptr;
+  protocol::SendFactoryReset(&proxy_);
+  reset_sent_over_serial_ = proxy_.SerialLink() != nullptr;
   // Until the controller has restarted, nothing else may reach it.
   BeginOperation(Operation::kFactoryReset);
   target_.SetTimer(kFactoryResetTimerId, std::chrono::milliseconds(kFactoryResetRestartMs));
@@ -592,10 +621,9 @@ void CMainForm::SendFactoryReset() {
 void CMainForm::RestartSearchAfterFactoryReset() {
   if (!reset_sent_over_serial_) return;
   reset_sent_over_serial_ = false;
-  COrvaneProc& proxy = TheOrvaneProc();
-  if (proxy.SerialLink() != nullptr && !proxy.IsConnected() && proxy.SerialLink()->IsSearching()) return;
-  if (proxy.NetworkLink() != nullptr) return;
-  proxy.UseSerial();
+  if (proxy_.SerialLink() != nullptr && !proxy_.IsConnected() && proxy_.SerialLink()->IsSearching()) return;
+  if (proxy_.NetworkLink() != nullptr) return;
+  proxy_.UseSerial();
   EnableStep();
   EnableConnectionList(false);
   StartSearch();
@@ -605,10 +633,9 @@ void CMainForm::RestartSearchAfterFactoryReset() {
 
 void CMainForm::OnPortLost(int port) {
   update_->OnPortLost();
-  COrvaneProc& proxy = TheOrvaneProc();
-  COrvaneComm* serial = proxy.SerialLink();
+  COrvaneComm* serial = proxy_.SerialLink();
   // A port lost while the search tries it times out like any silent port.
-  if (serial == nullptr || !proxy.IsConnected() || serial->PortNumber() != port) return;
+  if (serial == nullptr || !proxy_.IsConnected() || serial->PortNumber() != port) return;
   const QString device = DevicePathOf(port);
   EndLostConnection(QString::fromStdString(
       platform::CurrentLanguage().GetFormattedText("IDS_SERIAL_LOST", {device.toStdString()})));
@@ -619,7 +646,7 @@ void CMainForm::EndLostConnection(const QString& why) {
   EndOperation(Operation::kFactoryReset);
   reset_sent_over_serial_ = false;
   factory_reset_pending_ = 0;
-  TheOrvaneProc().Reset();
+  proxy_.Reset();
   EnableConnectionList(true);
   EnableStep();
   // Stays until the next connection attempt, so the user sees why the pages went grey.
@@ -627,14 +654,14 @@ void CMainForm::EndLostConnection(const QString& why) {
 }
 
 void CMainForm::OnPortDenied(int port) {
-  COrvaneComm* serial = TheOrvaneProc().SerialLink();
+  COrvaneComm* serial = proxy_.SerialLink();
   if (serial == nullptr || !serial->IsSearching()) return;
   SetStatus(QString::fromStdString(
       platform::CurrentLanguage().GetFormattedText("IDS_SERIAL_PERMISSION", {DevicePathOf(port).toStdString()})));
 }
 
 QString CMainForm::DevicePathOf(int port) const {
-  if (COrvaneComm* serial = TheOrvaneProc().SerialLink(); serial && serial->PortNumber() == port &&
+  if (COrvaneComm* serial = proxy_.SerialLink(); serial && serial->PortNumber() == port &&
                                                            !serial->DevicePath().empty())
     return QString::fromStdString(serial->DevicePath());
   const std::string path = serial::PortDevicePath(port);
@@ -644,17 +671,16 @@ QString CMainForm::DevicePathOf(int port) const {
 // ---- Link notices -------------------------------------------------------------------
 
 bool CMainForm::OnLinkNotice(platform::MessageId message, platform::WParam w) {
-  COrvaneProc& proxy = TheOrvaneProc();
-  COrvaneSock* network = proxy.NetworkLink();
+  COrvaneSock* network = proxy_.NetworkLink();
   if (message == protocol::OrvaneUnsavedMessage()) {
     // The value stays on the page; the user learns that the controller may not hold it.
-    if (proxy.SerialLink() != nullptr || network != nullptr)
+    if (proxy_.SerialLink() != nullptr || network != nullptr)
       SetStatus(app::UnsavedSettingText(static_cast<std::uint16_t>(w)));
     // The network link tells no time-outs: a write it gave up on ends a restore's wait here.
     if (network != nullptr) transfer_->OnTimeout(protocol::kCodeBlockWrite);
   } else if (message == COrvaneSock::NoAnswerMessage()) {
     // The link keeps asking; the status line says why nothing happens.
-    if (network != nullptr && !proxy.IsConnected()) SetStatus(app::NoAnswerText(network->Address()));
+    if (network != nullptr && !proxy_.IsConnected()) SetStatus(app::NoAnswerText(network->Address()));
   } else if (message == COrvaneSock::LinkLostMessage()) {
     if (network == nullptr) return true;
     EndLostConnection(app::NetworkLostText(network->Address()));
@@ -712,6 +738,7 @@ bool CMainForm::ApplyLanguage(const QString& name) {
   projector_->ApplyLanguage();
   ext485_->ApplyLanguage();
   update_->ApplyLanguage();
+  ShowFirmwareNote();
   return true;
 }
 
@@ -745,4 +772,62 @@ void CMainForm::SetStatus(const QString& text) {
 void CMainForm::ClearStatus() {
   target_.KillTimer(kStatusTimerId);
   SetStatus(QString());
+}
+
+// ---- A configuration file without a controller ---------------------------------------
+
+bool CMainForm::OpenConfigurationFile() {
+  if (operation_ != Operation::kNone || ControllerAnswered()) return false;
+  return files_->Open();
+}
+
+bool CMainForm::OpenConfigurationFile(const QString& path) {
+  if (operation_ != Operation::kNone || ControllerAnswered() || !files_->MaySetAside()) return false;
+  return files_->OpenPath(path);
+}
+
+bool CMainForm::SaveConfigurationFile() { return operation_ == Operation::kNone && files_->Save(); }
+
+bool CMainForm::SaveConfigurationFileAs() { return operation_ == Operation::kNone && files_->SaveAs(); }
+
+bool CMainForm::MayClose() { return files_->MaySetAside(); }
+
+bool CMainForm::MayConnect() { return files_->MaySetAside(); }
+
+void CMainForm::ShowDocument() {
+  update_->UpdateFromImage();
+  network_->FillOnConnection();
+  projector_->UpdateFromImage();
+  basic_->UpdateFromImage();
+  EnableStep();
+  ShowFirmwareNote();
+}
+
+// Settings can be edited without a controller; firmware can't be.
+void CMainForm::ShowFirmwareNote() {
+  if (document_.IsFile()) update_->SetText(IDC_FIRMWARE_STATIC_INFO2, Text("IDS_FW_NEEDS_CONTROLLER"));
+}
+
+bool CMainForm::TakeFileForController(std::optional<config::Configuration>* to_write) {
+  if (!document_.IsFile()) return true;
+  const std::string name = QFileInfo(document_.FilePath()).fileName().toStdString();
+  const int answer = ui::MessageBoxWithCaptionLine(
+      this, QString::fromStdString(platform::CurrentLanguage().GetFormattedText("IDS_MSG_FILE_TO_CONTROLLER", {name})),
+      ui::MB_YESNO | ui::MB_ICONQUESTION);
+  if (answer == ui::IDYES) {
+    *to_write = document_.ToConfiguration();
+  } else if (!files_->MaySetAside()) {
+    // Changed while the search ran: the user keeps them, and the file.
+    return false;
+  }
+  document_.CloseFile();
+  return true;
+}
+
+void CMainForm::WriteToController(const config::Configuration& file) {
+  if (operation_ != Operation::kNone || !proxy_.IsConnected()) return;
+  ClearStatus();
+  BeginOperation(Operation::kRestore);
+  transfer_->Apply(file);
+  if (!transfer_->IsRestoring()) EndOperation(Operation::kRestore);
 }

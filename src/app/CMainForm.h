@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <system_error>
 #include <memory>
+#include <optional>
+
+#include "config/configuration_file.h"
 
 #include "orvane_version.h"
 #include "platform/message_target.h"
@@ -23,6 +26,9 @@ class CTabPageNETWORK;
 class CTabPagePROJ;
 class CTabPageUPDATE;
 class ConfigurationTransfer;
+class OfflineFile;
+class CMainDoc;
+class COrvaneProc;
 
 class CMainForm : public ui::TemplateDialog {
   Q_OBJECT
@@ -40,8 +46,9 @@ class CMainForm : public ui::TemplateDialog {
   static constexpr char kSerialEntry[] = "SERIAL";
   static constexpr char kProgramVersion[] = ORVANE_VERSION;
 
-  // `module_folder` holds language/utility with the language files.
-  explicit CMainForm(std::filesystem::path module_folder, QWidget* parent = nullptr);
+  // `module_folder` holds language/utility with the language files. The form shows and
+  // edits `document` and reaches the controller through its proxy; both outlive it.
+  CMainForm(std::filesystem::path module_folder, CMainDoc& document, QWidget* parent = nullptr);
   ~CMainForm() override;
 
   QTabWidget* Tabs() const { return tabs_; }
@@ -51,6 +58,8 @@ class CMainForm : public ui::TemplateDialog {
   CTabPageEXT485* Ext485Page() const { return ext485_; }
   CTabPageUPDATE* UpdatePage() const { return update_; }
   platform::WindowHandle Handle() const { return target_.Handle(); }
+  CMainDoc& Document() const { return document_; }
+  COrvaneProc& Proxy() const { return proxy_; }
 
   // The long operations that hold the form while they run. One at a time: each disables
   // everything that talks to the controller or replaces the image until it ends.
@@ -66,6 +75,16 @@ class CMainForm : public ui::TemplateDialog {
   // A language whose file can't be read changes nothing but the status line, which says
   // why; false then.
   bool ApplyLanguage(const QString& name);
+
+  // A configuration file edited with no controller (the buttons, Ctrl+O, Ctrl+S and
+  // Ctrl+Shift+S reach the same). Opening asks first about unsaved changes; it is not
+  // offered while a controller is connected.
+  bool OpenConfigurationFile();
+  bool OpenConfigurationFile(const QString& path);
+  bool SaveConfigurationFile();
+  bool SaveConfigurationFileAs();
+  // Before the window closes: unsaved changes of the file are asked about. False keeps it.
+  bool MayClose();
 
  signals:
   // The first image reply of a connection has been shown.
@@ -103,6 +122,18 @@ class CMainForm : public ui::TemplateDialog {
   void OnConnection();
   void EnableStep();
   void ConnectPages();
+  // Fills every page from the document, after a file was opened or closed.
+  void ShowDocument();
+  void ShowFirmwareNote();
+  // A link may be made only once the file's unsaved changes are dealt with.
+  bool MayConnect();
+  // A file open when a controller answers: the user writes it to the controller (its
+  // configuration in `to_write`, the file closed) or closes it, after the question about
+  // unsaved changes. False when the user goes back to the file instead.
+  bool TakeFileForController(std::optional<config::Configuration>* to_write);
+  // The restore preview, then the writes of the settings the user keeps checked.
+  void WriteToController(const config::Configuration& file);
+  bool ControllerAnswered() const;
   void OnPortLost(int port);
   // Resets a connection whose controller is gone and says why on the status line.
   void EndLostConnection(const QString& why);
@@ -118,6 +149,8 @@ class CMainForm : public ui::TemplateDialog {
   QString DevicePathOf(int port) const;
 
   const std::filesystem::path module_folder_;
+  CMainDoc& document_;
+  COrvaneProc& proxy_;
   platform::MessageTarget target_;
   QTabWidget* tabs_ = nullptr;
   CTabPageDEF* basic_ = nullptr;
@@ -140,4 +173,5 @@ class CMainForm : public ui::TemplateDialog {
   // The language whose texts are shown; empty until one has been applied.
   QString applied_language_;
   std::unique_ptr<ConfigurationTransfer> transfer_;  // buttons 1031 and 1032
+  std::unique_ptr<OfflineFile> files_;               // buttons 1035 and 1036
 };

@@ -1,16 +1,20 @@
 #include "app/CMainFrm.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include "app/CMainForm.h"
+#include "app/offline_file.h"
 #include "app/window_snap.h"
+#include "document/CMainDoc.h"
 
-CMainFrm::CMainFrm(std::filesystem::path module_folder, QWidget* parent)
+CMainFrm::CMainFrm(std::filesystem::path module_folder, CMainDoc& document, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      form_(new CMainForm(std::move(module_folder), this)) {
-  setWindowTitle(QString::fromUtf8(kTitle));
+      form_(new CMainForm(std::move(module_folder), document, this)) {
+  setWindowTitle(OfflineFile::Title(document));
+  connect(&document, &CMainDoc::FileStateChanged, this, [this, &document] { setWindowTitle(OfflineFile::Title(document)); });
   form_->move(0, 0);
   setFixedSize(form_->size());
 }
@@ -30,4 +34,12 @@ void CMainFrm::moveEvent(QMoveEvent* event) {
   snapping_ = true;
   move(snapped.x, snapped.y);
   snapping_ = false;
+}
+
+void CMainFrm::closeEvent(QCloseEvent* event) {
+  if (form_->MayClose()) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
 }

@@ -17,6 +17,10 @@ bool ContainsIgnoreCase(std::string_view s, std::string_view part) {
   return false;
 }
 
+bool EndsWithIgnoreCase(std::string_view s, std::string_view end) {
+  return s.size() >= end.size() && ContainsIgnoreCase(s.substr(s.size() - end.size()), end);
+}
+
 // "--name" or "--name=value".
 bool IsOption(std::string_view arg, std::string_view name) {
   return arg == name || (StartsWith(arg, name) && arg.size() > name.size() && arg[name.size()] == '=');
@@ -36,11 +40,17 @@ StartRequest ParseCommandLine(const std::vector<std::string>& args) {
   StartRequest request;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    if (arg == "--help" || arg == "-h") return {StartRequest::Action::kHelp, {}, {}};
-    if (arg == "--version") return {StartRequest::Action::kVersion, {}, {}};
+    if (arg == "--help" || arg == "-h") return {StartRequest::Action::kHelp, {}, {}, {}};
+    if (arg == "--version") return {StartRequest::Action::kVersion, {}, {}, {}};
     // "ip=" may stand behind any switch character ("/ip=", "--ip="), as the option reader
     // finds it.
     if (ContainsIgnoreCase(arg, "ip=")) continue;
+    if (!StartsWith(arg, "-") && EndsWithIgnoreCase(arg, ".json")) {
+      if (!request.configuration_file.empty())
+        return {StartRequest::Action::kUsageError, "one configuration file at a time: " + std::string(arg), {}, {}};
+      request.configuration_file = std::string(arg);
+      continue;
+    }
     if (arg == "--save-tabs" || arg == "--save-tabs-timeout") {
       ++i;  // its value
       continue;
@@ -48,16 +58,16 @@ StartRequest ParseCommandLine(const std::vector<std::string>& args) {
     if (!StartsWith(arg, "--") || IsOption(arg, "--save-tabs") || IsOption(arg, "--save-tabs-timeout")) continue;
     bool qt = false;
     for (std::string_view option : kQtOptions) qt = qt || IsOption(arg, option);
-    if (!qt) return {StartRequest::Action::kUsageError, "unknown option " + std::string(arg), {}};
+    if (!qt) return {StartRequest::Action::kUsageError, "unknown option " + std::string(arg), {}, {}};
   }
   SaveTabsRequest save_tabs = ParseSaveTabsOptions(args);
-  if (!save_tabs.error.empty()) return {StartRequest::Action::kUsageError, save_tabs.error, {}};
+  if (!save_tabs.error.empty()) return {StartRequest::Action::kUsageError, save_tabs.error, {}, {}};
   request.save_tabs = save_tabs.options;
   return request;
 }
 
 std::string UsageText() {
-  return "Usage: orvane-utility [ip=HOST[:PORT]] [/debug] [--save-tabs DIR [--save-tabs-timeout SECONDS]]\n"
+  return "Usage: orvane-utility [ip=HOST[:PORT]] [/debug] [--save-tabs DIR [--save-tabs-timeout SECONDS]] [FILE.json]\n"
          "       orvane-utility --help | --version\n"
          "\n"
          "Configuration utility for the ORVANE room controller.\n"
@@ -65,6 +75,7 @@ std::string UsageText() {
          "  ip=HOST[:PORT]        connect to the controller over the network at start\n"
          "                        (HOST is a name or an IPv4 address; PORT 1-65535, default 65535)\n"
          "  /debug                print the debug trace on standard error\n"
+         "  FILE.json             open a configuration file and edit it without a controller\n"
          "  --save-tabs DIR       once connected, save a picture of each visible tab into DIR and quit\n"
          "  --save-tabs-timeout SECONDS\n"
          "                        give up waiting for the connection after SECONDS (default 20)\n"

@@ -20,9 +20,11 @@ struct StartRequest {
   Action action = Action::kRun;
   std::string error;
   std::optional<SaveTabsOptions> save_tabs;
+  std::string configuration_file;  // FILE.json to open at start, edited with no controller
 };
 
-// Reads the program's arguments (argv[0] included and skipped). Qt's own options
+// Reads the program's arguments (argv[0] included and skipped). An argument ending in
+// ".json" is a configuration file to open; one at most. Qt's own options
 // ("-platform offscreen", "--style=fusion") are left to Qt.
 StartRequest ParseCommandLine(const std::vector<std::string>& args);
 

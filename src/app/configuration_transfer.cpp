@@ -89,6 +89,11 @@ void ConfigurationTransfer::Import() {
     ShowError("IDS_MSG_CONFIG_READ_ERROR", read.message);
     return;
   }
+  Apply(file);
+}
+
+void ConfigurationTransfer::Apply(const config::Configuration& file) {
+  if (!proxy_.IsConnected() || IsRestoring()) return;
   const config::Image controller = config::ImageOf(proxy_.Memory());
   const config::Image wanted = file.ApplyTo(controller);
   const config::Comparison comparison = config::Compare(controller, wanted);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "config/configuration_file.h"
 #include "config/configuration_restore.h"
 
 class COrvaneProc;
@@ -25,6 +26,9 @@ class ConfigurationTransfer {
   void Export();
   // Button 1032: an open dialog, the preview, then the restore of the checked settings.
   void Import();
+  // The preview and the restore of a configuration already read (a file edited without
+  // the controller).
+  void Apply(const config::Configuration& file);
 
   // From the proxy's owner window: RWM_ORVANE__RXDATA and RWM_ORVANE__RXTIMEOUT.
   void OnReply(int code);

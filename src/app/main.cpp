@@ -1,5 +1,5 @@
 // orvane-utility: the controller's configuration utility.
-//   orvane-utility [ip=HOST[:PORT]] [/debug] [--save-tabs DIR [--save-tabs-timeout SECONDS]]
+//   orvane-utility [ip=HOST[:PORT]] [/debug] [--save-tabs DIR [--save-tabs-timeout SECONDS]] [FILE.json]
 //   orvane-utility --help | --version
 #include <QApplication>
 #include <QTimer>
@@ -49,6 +49,9 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     });
   }
+  // A file that can't be used is told in a box; the window then starts empty.
+  if (!request.configuration_file.empty())
+    app.MainFrame()->Form()->OpenConfigurationFile(QString::fromLocal8Bit(request.configuration_file.c_str()));
   app.MainFrame()->show();
   if (milestones) {
     // The first pass of the event loop comes after the window has been shown and laid out.

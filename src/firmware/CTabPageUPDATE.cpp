@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "document/CMainDoc.h"
 #include "pages/CProgTextCtrl.h"
 #include "pages/page_language.h"
 #include "pages/page_style.h"
@@ -42,8 +43,9 @@ platform::MessageId CTabPageUPDATE::RxDataMessage() {
   return id;
 }
 
-CTabPageUPDATE::CTabPageUPDATE(QWidget* parent)
+CTabPageUPDATE::CTabPageUPDATE(CMainDoc& document, QWidget* parent)
     : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_UPDATE_PAGE), parent, MakeProgress),
+      document_(document),
       target_([this](platform::MessageId m, platform::WParam w, platform::LParam l) { return OnMessage(m, w, l); }) {
   pages::StyleHeader(*this, IDC_PAGEUPDATE_HEADER);
   pages::SetTextColors(*this, {IDC_FIRMWARE_STATIC_INFO1, IDC_FIRMWARE_STATIC_UPDATE1}, pages::kGroupTitleColor);
@@ -58,7 +60,7 @@ CProgTextCtrl* CTabPageUPDATE::Progress() const { return ControlAs<CProgTextCtrl
 
 void CTabPageUPDATE::UpdateFromImage() {
   // A controller that sent its configuration runs its firmware, not the boot loader.
-  if (TheOrvaneProc().IsConnected()) boot_loader_waiting_ = false;
+  if (document_.IsConnected()) boot_loader_waiting_ = false;
   ShowFirmwareVersion();
   Finish();
 }
@@ -69,7 +71,7 @@ void CTabPageUPDATE::ApplyLanguage() {
 }
 
 void CTabPageUPDATE::ShowFirmwareVersion() {
-  COrvaneProc& proxy = TheOrvaneProc();
+  COrvaneProc& proxy = document_.Proxy();
   if (!proxy.IsConnected()) {
     SetText(IDC_FIRMWARE_STATIC_INFO2, QString());
     return;
@@ -141,15 +143,15 @@ void CTabPageUPDATE::OnBrowse() {
 void CTabPageUPDATE::OnUpgrade() {
   if (upload_mode_ || !file_.IsLoaded()) return;
   if (!boot_loader_waiting_ && before_upload_ && !before_upload_()) return;
-  COrvaneComm* serial = TheOrvaneProc().SerialLink();
+  COrvaneComm* serial = document_.Proxy().SerialLink();
   if (serial == nullptr) {
     Finish();
     return;
   }
   upload_ = std::make_unique<firmware::FirmwareUpload>(
-      file_, [](const std::uint8_t* bytes, std::uint32_t n) -> std::uint32_t {
+      file_, [&proxy = document_.Proxy()](const std::uint8_t* bytes, std::uint32_t n) -> std::uint32_t {
         // Looked up at each write: the link may be gone by the time a byte arrives.
-        COrvaneComm* link = TheOrvaneProc().SerialLink();
+        COrvaneComm* link = proxy.SerialLink();
         return link ? link->Write(bytes, n) : 0;
       });
   if (upload_->Start() != firmware::UploadState::kRunning) {
@@ -246,7 +248,7 @@ void CTabPageUPDATE::Finish() {
   const bool was_uploading = upload_mode_ != 0;
   upload_mode_ = 0;
   LoadAndShow(GetText(IDC_FIRMWARE_EDIT_PATH).left(kMaxPathChars));
-  COrvaneProc& proxy = TheOrvaneProc();
+  COrvaneProc& proxy = document_.Proxy();
   if (proxy.IsConnected() && proxy.SerialLink() == nullptr) {
     EnableFileControls(false);
     Enable(IDC_FIRMWARE_BUTTON_START, false);

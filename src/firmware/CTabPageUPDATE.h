@@ -16,6 +16,8 @@
 
 class CProgTextCtrl;
 
+class CMainDoc;
+
 class CTabPageUPDATE : public ui::TemplateDialog {
   Q_OBJECT
  public:
@@ -28,7 +30,8 @@ class CTabPageUPDATE : public ui::TemplateDialog {
   // RWM_ATMEGAFW__RXDATA: wParam 0, lParam one byte from the boot loader.
   static platform::MessageId RxDataMessage();
 
-  explicit CTabPageUPDATE(QWidget* parent = nullptr);
+  // Shows and edits `document`, which outlives the page.
+  explicit CTabPageUPDATE(CMainDoc& document, QWidget* parent = nullptr);
   ~CTabPageUPDATE() override;
 
   // The version line, then the file controls as the connection allows.
@@ -88,6 +91,7 @@ class CTabPageUPDATE : public ui::TemplateDialog {
   void EnableFileControls(bool enable);
   void EnableUploadButtons();
 
+  CMainDoc& document_;
   platform::MessageTarget target_;
   CAtmegaFw file_;
   std::unique_ptr<firmware::FirmwareUpload> upload_;

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "pages/not_set_fields.h"
 #include "pages/page_language.h"
 #include "pages/page_style.h"
 #include "pages/page_writes.h"
 #include "pages/setting_text.h"
-#include "proxy/COrvaneProc.h"
+#include "document/CMainDoc.h"
 #include "protocol/settings_image.h"
 #include "res/dialog_ids.h"
 #include "res/ids_basic_page.h"
@@ -74,12 +75,21 @@ bool IsMotorBox(int id) {
   return false;
 }
 
+// Every box and timing edit with the setting it shows.
+std::vector<pages::SettingControl> SettingControls() {
+  std::vector<pages::SettingControl> controls;
+  for (const BitBox& box : kBoxes) controls.push_back({box.id, pages::SettingNameAt(box.offset, box.bit)});
+  for (const Timing& timing : kTimings) controls.push_back({timing.edit, pages::SettingNameAt(timing.offset)});
+  return controls;
+}
+
 // The longest text the edit's value is read from.
 constexpr qsizetype kTimingTextChars = 15;
 
 }  // namespace
 
-CTabPageDEF::CTabPageDEF(QWidget* parent) : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_BASIC_PAGE), parent) {
+CTabPageDEF::CTabPageDEF(CMainDoc& document, QWidget* parent)
+    : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_BASIC_PAGE), parent), document_(document) {
   pages::StyleHeader(*this, IDC_PAGEDEF_HEADER);
   pages::SetTextColors(*this,
                        {IDC_PAD_STATIC_SETTING, IDC_PWRMACRO_STATIC_SETTING, IDC_MOTOR_STATIC_PROJON1,
@@ -98,13 +108,12 @@ void CTabPageDEF::ApplyLanguage() { pages::ApplyTemplateTexts(*this); }
 
 void CTabPageDEF::UpdateFromImage() {
   ready_ = 0;
-  COrvaneProc& proxy = TheOrvaneProc();
-  if (!proxy.IsConnected()) {
+  if (!document_.HasSettings()) {
     for (const BitBox& box : kBoxes) SetCheck(box.id, false);
     for (const Timing& timing : kTimings) SetText(timing.edit, QString());
     return;
   }
-  const std::uint8_t* image = proxy.Image();
+  const std::uint8_t* image = document_.Image();
   for (const BitBox& box : kBoxes) SetCheck(box.id, (image[box.offset] & box.bit) != 0);
   for (int motor_box : kMotorBoxes) UpdateDelayControls(motor_box);
   for (const Timing& timing : kTimings) {
@@ -115,6 +124,7 @@ void CTabPageDEF::UpdateFromImage() {
     spin->SetPos(value);
     if (value == 0) SetText(timing.edit, QStringLiteral("0"));
   }
+  pages::ShowNotSet(*this, document_, SettingControls());
   ready_ = 1;
 }
 
@@ -139,9 +149,9 @@ void CTabPageDEF::OnTimer(int id) {
 void CTabPageDEF::OnCheckBox(int id) {
   const BitBox& box = *FindBox(id);
   if (ready_) {
-    std::uint8_t& byte = TheOrvaneProc().Image()[box.offset];
+    std::uint8_t& byte = document_.Image()[box.offset];
     byte = GetCheck(id) ? (byte | box.bit) : (byte & ~box.bit);
-    pages::WriteImageRun(box.offset, box.offset, 1);
+    pages::WriteImageRun(document_, box.offset, box.offset, 1);
   }
   if (IsMotorBox(id)) UpdateDelayControls(id);
 }
@@ -163,9 +173,9 @@ void CTabPageDEF::CommitTiming(int edit, bool typing) {
   const Timing* timing = FindTiming(edit);
   ui::UpDown* spin = UpDownControl(edit + 1);
   if (timing == nullptr || spin == nullptr) return;
-  std::uint8_t& byte = TheOrvaneProc().Image()[timing->offset];
+  std::uint8_t& byte = document_.Image()[timing->offset];
   const int position = spin->GetPos();
   if (position == byte) return;
   byte = static_cast<std::uint8_t>(position);
-  pages::WriteImageRun(timing->offset, protocol::kBlockMotor, 1, typing ? 0 : kAcknowledgedWaitMs);
+  pages::WriteImageRun(document_, timing->offset, protocol::kBlockMotor, 1, typing ? 0 : kAcknowledgedWaitMs);
 }

@@ -3,10 +3,13 @@
 // and the screen and elevation movements with their delays and running times.
 #include "ui/template_dialog.h"
 
+class CMainDoc;
+
 class CTabPageDEF : public ui::TemplateDialog {
   Q_OBJECT
  public:
-  explicit CTabPageDEF(QWidget* parent = nullptr);
+  // Shows and edits `document`, which outlives the page.
+  explicit CTabPageDEF(CMainDoc& document, QWidget* parent = nullptr);
 
   void ApplyLanguage();
   // Shows the image of a connected controller; without a connection every box is
@@ -33,5 +36,6 @@ class CTabPageDEF : public ui::TemplateDialog {
   // without waiting while the user types, acknowledged when the timer finds a change.
   void CommitTiming(int edit, bool typing);
 
+  CMainDoc& document_;
   int ready_ = 0;
 };

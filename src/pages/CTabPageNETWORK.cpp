@@ -1,5 +1,6 @@
 #include "pages/CTabPageNETWORK.h"
 
+#include <QCheckBox>
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -7,13 +8,14 @@
 
 #include "config/network_rules.h"
 #include "pages/image_fields.h"
+#include "pages/not_set_fields.h"
 #include "pages/page_language.h"
 #include "pages/page_style.h"
 #include "pages/page_writes.h"
 #include "pages/setting_text.h"
 #include "platform/language_texts.h"
 #include "platform/text_field.h"
-#include "proxy/COrvaneProc.h"
+#include "document/CMainDoc.h"
 #include "protocol/settings_image.h"
 #include "res/dialog_ids.h"
 #include "res/ids_network_page.h"
@@ -53,10 +55,26 @@ constexpr std::size_t kMonitoringBlockSize = 191;  // 0x200-0x2BE
 static_assert(protocol::kImageBlocks[3].size == kEthernetBlockSize);
 static_assert(protocol::kImageBlocks[5].size == kMonitoringBlockSize);
 
+// Each control with the setting it shows.
+const std::vector<pages::SettingControl> kSettingControls = {
+    {IDC_SYSETH_EDIT_MAC1, "network.mac"},         {IDC_SYSETH_EDIT_MAC1 + 1, "network.mac"},
+    {IDC_SYSETH_EDIT_MAC1 + 2, "network.mac"},     {IDC_SYSETH_EDIT_MAC1 + 3, "network.mac"},
+    {IDC_SYSETH_EDIT_MAC1 + 4, "network.mac"},     {IDC_SYSETH_EDIT_MAC1 + 5, "network.mac"},
+    {IDC_SYSETH_EDIT_CTRLPORT, "network.management_port"},
+    {IDC_IPCONF_RADIO_DHCP0, "network.dhcp"},      {IDC_IPCONF_RADIO_DHCP1, "network.dhcp"},
+    {IDC_IPCONF_RADIO_AUTODNS0, "network.auto_dns"}, {IDC_IPCONF_RADIO_AUTODNS1, "network.auto_dns"},
+    {IDC_IPCONF_IPADDR, "network.ip"},             {IDC_IPCONF_SUBNET, "network.subnet_mask"},
+    {IDC_IPCONF_GATEWAY, "network.gateway"},       {IDC_IPCONF_DNS1, "network.dns1"},
+    {IDC_IPCONF_DNS2, "network.dns2"},             {IDC_WEBMAN_CHECK_ENABLE, "web.enabled"},
+    {IDC_WEBMAN_EDIT_HOST, "web.host"},            {IDC_WEBMAN_EDIT_URL, "web.path"},
+    {IDC_WEBMAN_EDIT_INDEX, "web.index"},
+};
+
 }  // namespace
 
-CTabPageNETWORK::CTabPageNETWORK(QWidget* parent)
+CTabPageNETWORK::CTabPageNETWORK(CMainDoc& document, QWidget* parent)
     : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_NETWORK_PAGE), parent),
+      document_(document),
       green_(ui::LoadBitmapResource(IDB_STATUS_GREEN)),
       grey_(ui::LoadBitmapResource(IDB_STATUS_GREY)),
       warning_(ui::LoadBitmapResource(IDB_STATUS_WARNING)) {
@@ -90,12 +108,14 @@ void CTabPageNETWORK::UpdateFromImage(Section what) {
   }
   if (what == Section::kBothHalves || what == Section::kWebHalf) ShowWebHalf();
   if (what == Section::kStatusPicture) SetStatusPicture();
+  if (what != Section::kStatusPicture) pages::ShowNotSet(*this, document_, kSettingControls);
   ready_ = 1;
 }
 
 void CTabPageNETWORK::CompleteMacAddress() {
-  COrvaneProc& proxy = TheOrvaneProc();
-  std::uint8_t* image = proxy.Image();
+  // A file keeps the address it holds; only a controller's is completed.
+  if (document_.IsFile()) return;
+  std::uint8_t* image = document_.Image();
   if (image[kMacGeneratedFirst] != 0 || image[kMacGeneratedSecond] != 0) return;
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   // 0..254: FF is never generated. Two zeros again would leave the address looking
@@ -104,18 +124,18 @@ void CTabPageNETWORK::CompleteMacAddress() {
     image[kMacGeneratedFirst] = static_cast<std::uint8_t>(std::rand() % 255);
     image[kMacGeneratedSecond] = static_cast<std::uint8_t>(std::rand() % 255);
   } while (image[kMacGeneratedFirst] == 0 && image[kMacGeneratedSecond] == 0);
-  pages::WriteImageRun(protocol::kMacAddress, protocol::kBlockEthernet, protocol::kMacAddressSize);
+  pages::WriteImageRun(document_, protocol::kMacAddress, protocol::kBlockEthernet, protocol::kMacAddressSize);
 }
 
 void CTabPageNETWORK::ShowMacAddress() {
-  const std::uint8_t* image = TheOrvaneProc().Image();
+  const std::uint8_t* image = document_.Image();
   for (int i = 0; i < protocol::kMacAddressSize; ++i) {
     SetText(IDC_SYSETH_EDIT_MAC1 + i, QStringLiteral("%1").arg(image[protocol::kMacAddress + i], 2, 16, QChar(u'0')).toUpper());
   }
 }
 
 void CTabPageNETWORK::ShowEthernetHalf() {
-  const std::uint8_t* image = TheOrvaneProc().Image();
+  const std::uint8_t* image = document_.Image();
   ShowMacAddress();
   if (ui::UpDown* spin = UpDownControl(IDC_SYSETH_SPIN_CTRLPORT)) {
     spin->SetPos(std::clamp(pages::ImageU16(image + protocol::kManagementPort), spin->GetLower(), spin->GetUpper()));
@@ -130,7 +150,7 @@ void CTabPageNETWORK::ShowEthernetHalf() {
 }
 
 void CTabPageNETWORK::ShowWebHalf() {
-  const std::uint8_t* image = TheOrvaneProc().Image();
+  const std::uint8_t* image = document_.Image();
   SetCheck(IDC_WEBMAN_CHECK_ENABLE, image[protocol::kWebMonitoring] == 1);
   const QString host = pages::ImageText(image + protocol::kMonitorHost, protocol::kMonitorHostSize);
   const int port = pages::ImageU16(image + protocol::kMonitorPort);
@@ -145,9 +165,8 @@ void CTabPageNETWORK::UpdateAddressControls() {
   const bool automatic = GetCheck(IDC_IPCONF_RADIO_DHCP1);
   for (int id : {IDC_IPCONF_IPADDR, IDC_IPCONF_SUBNET, IDC_IPCONF_GATEWAY}) Enable(id, !automatic);
   Enable(IDC_IPCONF_RADIO_AUTODNS1, automatic);
-  COrvaneProc& proxy = TheOrvaneProc();
   if (!automatic) {
-    const std::uint8_t* image = proxy.Image();
+    const std::uint8_t* image = document_.Image();
     pages::ShowIpv4(IpAddress(IDC_IPCONF_IPADDR), image + protocol::kIpAddress);
     pages::ShowIpv4(IpAddress(IDC_IPCONF_SUBNET), image + protocol::kSubnetMask);
     pages::ShowIpv4(IpAddress(IDC_IPCONF_GATEWAY), image + protocol::kGateway);
@@ -164,11 +183,10 @@ void CTabPageNETWORK::UpdateDnsControls() {
   const bool automatic = GetCheck(IDC_IPCONF_RADIO_AUTODNS1);
   Enable(IDC_IPCONF_DNS1, !automatic);
   Enable(IDC_IPCONF_DNS2, !automatic);
-  COrvaneProc& proxy = TheOrvaneProc();
-  const std::uint8_t* primary = automatic ? proxy.Info() + protocol::kInfoPrimaryDns
-                                          : proxy.Image() + protocol::kPrimaryDns;
-  const std::uint8_t* secondary = automatic ? proxy.Info() + protocol::kInfoSecondaryDns
-                                            : proxy.Image() + protocol::kSecondaryDns;
+  const std::uint8_t* primary = automatic ? document_.Info() + protocol::kInfoPrimaryDns
+                                          : document_.Image() + protocol::kPrimaryDns;
+  const std::uint8_t* secondary = automatic ? document_.Info() + protocol::kInfoSecondaryDns
+                                            : document_.Image() + protocol::kSecondaryDns;
   pages::ShowIpv4(IpAddress(IDC_IPCONF_DNS1), primary);
   pages::ShowIpv4(IpAddress(IDC_IPCONF_DNS2), secondary);
 }
@@ -182,19 +200,19 @@ void CTabPageNETWORK::UpdateWebControls() {
 }
 
 void CTabPageNETWORK::SetStatusPicture() {
-  const bool set = (TheOrvaneProc().Info()[protocol::kInfoStatus] & protocol::kStatusPictureBit) != 0;
+  const bool set = (document_.Info()[protocol::kInfoStatus] & protocol::kStatusPictureBit) != 0;
   SetBitmap(IDC_WEBMAN_PICTURE_STATUS, set ? grey_ : green_);
 }
 
 void CTabPageNETWORK::ShowAddressesInUse() {
-  const std::uint8_t* info = TheOrvaneProc().Info();
+  const std::uint8_t* info = document_.Info();
   pages::ShowIpv4(IpAddress(IDC_IPCONF_IPADDR), info + protocol::kInfoIpAddress);
   pages::ShowIpv4(IpAddress(IDC_IPCONF_SUBNET), info + protocol::kInfoSubnetMask);
   pages::ShowIpv4(IpAddress(IDC_IPCONF_GATEWAY), info + protocol::kInfoGateway);
 }
 
 void CTabPageNETWORK::ShowDnsServersInUse() {
-  const std::uint8_t* info = TheOrvaneProc().Info();
+  const std::uint8_t* info = document_.Info();
   pages::ShowIpv4(IpAddress(IDC_IPCONF_DNS1), info + protocol::kInfoPrimaryDns);
   pages::ShowIpv4(IpAddress(IDC_IPCONF_DNS2), info + protocol::kInfoSecondaryDns);
 }
@@ -267,8 +285,7 @@ void CTabPageNETWORK::ApplyNetwork() {
     mac[i] = pages::MacByteFromText(GetText(IDC_SYSETH_EDIT_MAC1 + i).left(kMacTextChars).toStdString());
   if (!ConfirmReachable(mac, fixed_ip)) return;
 
-  COrvaneProc& proxy = TheOrvaneProc();
-  std::uint8_t* image = proxy.Image();
+  std::uint8_t* image = document_.Image();
   std::uint8_t& flags = image[protocol::kNetworkFlags];
   const bool auto_ip = GetCheck(IDC_IPCONF_RADIO_DHCP1);
   const bool auto_dns = GetCheck(IDC_IPCONF_RADIO_AUTODNS1);
@@ -281,7 +298,10 @@ void CTabPageNETWORK::ApplyNetwork() {
   std::copy(mac, mac + protocol::kMacAddressSize, image + protocol::kMacAddress);
   flags = (flags & ~(protocol::kNetDhcp | protocol::kNetAutoDns)) | (auto_ip ? protocol::kNetDhcp : 0) |
           (auto_dns ? protocol::kNetAutoDns : 0);
-  if (ui::UpDown* spin = UpDownControl(IDC_SYSETH_SPIN_CTRLPORT)) {
+  // A port a profile leaves unset stays so while its field is empty.
+  const bool port_unset = document_.IsPartial() && GetText(IDC_SYSETH_EDIT_CTRLPORT).isEmpty();
+  ui::UpDown* spin = port_unset ? nullptr : UpDownControl(IDC_SYSETH_SPIN_CTRLPORT);
+  if (spin != nullptr) {
     const int port = spin->GetPos() & 0xFFFF;
     image[protocol::kManagementPort] = static_cast<std::uint8_t>(port & 0xFF);
     image[protocol::kManagementPort + 1] = static_cast<std::uint8_t>(port >> 8);
@@ -297,7 +317,7 @@ void CTabPageNETWORK::ApplyNetwork() {
     StoreAddress(image + protocol::kSecondaryDns, AddressOf(IpAddress(IDC_IPCONF_DNS2)));
   }
   // Not awaited: a controller taking a new address may answer from it, or not at all.
-  const int sent = pages::WriteImageRun(protocol::kBlockEthernet, protocol::kBlockEthernet,
+  const int sent = pages::WriteImageRun(document_, protocol::kBlockEthernet, protocol::kBlockEthernet,
                                         kEthernetBlockSize, 0);
   ShowMacAddress();  // two digits each, as stored
 
@@ -306,7 +326,7 @@ void CTabPageNETWORK::ApplyNetwork() {
 
   // Over the network the link keeps talking to the old address.
   const bool new_fixed_address = !auto_ip && (ip_mode_changed || new_address != old_address);
-  if (sent != 0 && new_fixed_address && proxy.NetworkLink() != nullptr) {
+  if (sent != 0 && new_fixed_address && document_.IsOverNetwork()) {
     emit StatusNotice(QString::fromStdString(platform::CurrentLanguage().GetFormattedText(
         "IDS_MSG_NEWADDRESS", {Dotted(new_address).toStdString()})));
   }
@@ -347,12 +367,19 @@ void CTabPageNETWORK::ApplyWeb() {
       !FitsField(index, IDC_WEBMAN_STATIC_INDEX, protocol::kUniqueIndexSize)) {
     return;
   }
-  std::uint8_t* image = TheOrvaneProc().Image();
-  image[protocol::kWebMonitoring] = GetCheck(IDC_WEBMAN_CHECK_ENABLE) ? 1 : 0;
-  image[protocol::kMonitorPort] = static_cast<std::uint8_t>(server.port & 0xFF);
-  image[protocol::kMonitorPort + 1] = static_cast<std::uint8_t>(server.port >> 8);
+  std::uint8_t* image = document_.Image();
+  // A profile that leaves monitoring or its port unset keeps them so while the user does
+  // not choose: a half-checked box, and no port after the host where none is stored.
+  const auto* enable = ControlAs<QCheckBox>(IDC_WEBMAN_CHECK_ENABLE);
+  if (enable == nullptr || enable->checkState() != Qt::PartiallyChecked)
+    image[protocol::kWebMonitoring] = GetCheck(IDC_WEBMAN_CHECK_ENABLE) ? 1 : 0;
+  const bool port_given = GetText(IDC_WEBMAN_EDIT_HOST).contains(u':');
+  if (!document_.IsPartial() || port_given || pages::ImageU16(image + protocol::kMonitorPort) != 0) {
+    image[protocol::kMonitorPort] = static_cast<std::uint8_t>(server.port & 0xFF);
+    image[protocol::kMonitorPort + 1] = static_cast<std::uint8_t>(server.port >> 8);
+  }
   platform::StoreTextField(image + protocol::kMonitorHost, protocol::kMonitorHostSize, host.toStdString());
   platform::StoreTextField(image + protocol::kMonitorPath, protocol::kMonitorPathSize, path.toStdString());
   platform::StoreTextField(image + protocol::kUniqueIndex, protocol::kUniqueIndexSize, index.toStdString());
-  pages::WriteImageRun(protocol::kBlockMonitoring, protocol::kBlockMonitoring, kMonitoringBlockSize);
+  pages::WriteImageRun(document_, protocol::kBlockMonitoring, protocol::kBlockMonitoring, kMonitoringBlockSize);
 }

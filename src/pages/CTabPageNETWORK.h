@@ -9,13 +9,16 @@
 
 #include "ui/template_dialog.h"
 
+class CMainDoc;
+
 class CTabPageNETWORK : public ui::TemplateDialog {
   Q_OBJECT
  public:
   // What UpdateFromImage shows.
   enum class Section { kBothHalves, kEthernetHalf, kWebHalf, kStatusPicture };
 
-  explicit CTabPageNETWORK(QWidget* parent = nullptr);
+  // Shows and edits `document`, which outlives the page.
+  explicit CTabPageNETWORK(CMainDoc& document, QWidget* parent = nullptr);
 
   void ApplyLanguage();
 
@@ -65,6 +68,7 @@ class CTabPageNETWORK : public ui::TemplateDialog {
   // A message box naming the field by its label; `key` formats the name and `limit`.
   void RefuseField(const char* key, int label, int limit);
 
+  CMainDoc& document_;
   QPixmap green_;
   QPixmap grey_;
   QPixmap warning_;  // loaded with the others, never shown

@@ -1,6 +1,6 @@
 #include "pages/page_writes.h"
 
-#include "proxy/COrvaneProc.h"
+#include "document/CMainDoc.h"
 #include "protocol/settings_image.h"
 
 namespace pages {
@@ -13,18 +13,13 @@ PageWriteObserver& Observer() {
 
 }  // namespace
 
-int WriteImageRun(int offset, int block_offset, std::size_t count, int wait_ms) {
-  COrvaneProc& proxy = TheOrvaneProc();
-  if (!proxy.IsConnected()) return 0;
-  const std::optional<protocol::Request> request =
-      protocol::BuildImageRange(proxy.Memory(), offset, block_offset, count, wait_ms);
-  if (!request) return 0;
-  if (Observer()) {
-    const std::uint8_t* first = proxy.Image() + offset;
+int WriteImageRun(CMainDoc& document, int offset, int block_offset, std::size_t count, int wait_ms) {
+  return document.WriteImageRun(offset, block_offset, count, wait_ms, [&](const protocol::Request& request) {
+    if (!Observer()) return;
+    const std::uint8_t* first = document.Image() + offset;
     Observer()(PageWrite{static_cast<std::uint16_t>(protocol::AddressOfOffset(offset)),
-                         std::vector<std::uint8_t>(first, first + count), request->wait_ms});
-  }
-  return protocol::SendRequest(&proxy, *request);
+                         std::vector<std::uint8_t>(first, first + count), request.wait_ms});
+  });
 }
 
 PageWriteObserver SetPageWriteObserver(PageWriteObserver observer) {

@@ -1,12 +1,14 @@
 #pragma once
-// How the pages send what the user changed: a run of image bytes as one block write
-// through the controller proxy.
+// How the pages send what the user changed: a run of image bytes as one block write,
+// through the document to the controller or into the open file.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "protocol/frame.h"
+
+class CMainDoc;
 
 namespace pages {
 
@@ -17,12 +19,11 @@ struct PageWrite {
 };
 
 // Sends `count` image bytes from `offset`, addressed through the block whose first byte is
-// at `block_offset`. Only while a controller is connected: a link that is still searching
-// or linking must not be handed settings meant for a controller it has not found. Returns
-// what the proxy returns, 0 when nothing was sent.
-int WriteImageRun(int offset, int block_offset, std::size_t count, int wait_ms = protocol::kDefaultWait);
+// at `block_offset` (CMainDoc::WriteImageRun says where they go).
+int WriteImageRun(CMainDoc& document, int offset, int block_offset, std::size_t count,
+                  int wait_ms = protocol::kDefaultWait);
 
-// Sees every write before it goes to the proxy (tests check the waits with it). Returns
+// Sees every write before it goes to the controller (tests check the waits with it). Returns
 // the previous observer; an empty one removes it.
 using PageWriteObserver = std::function<void(const PageWrite&)>;
 PageWriteObserver SetPageWriteObserver(PageWriteObserver observer);

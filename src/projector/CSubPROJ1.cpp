@@ -9,7 +9,7 @@
 #include "projector/send_writes.h"
 #include "protocol/frame.h"
 #include "protocol/settings_image.h"
-#include "proxy/COrvaneProc.h"
+#include "document/CMainDoc.h"
 #include "res/dialog_ids.h"
 #include "res/ids_projector_rs232.h"
 #include "ui/combo_box.h"
@@ -35,7 +35,8 @@ bool InRows(int id) { return id > ProjRsRowBase(1) && id <= ProjRsRowBase(kProjR
 
 }  // namespace
 
-CSubPROJ1::CSubPROJ1(QWidget* parent) : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_PROJECTOR_RS232), parent) {
+CSubPROJ1::CSubPROJ1(CMainDoc& document, QWidget* parent)
+    : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_PROJECTOR_RS232), parent), document_(document) {
   if (ui::ComboBox* baud = Combo(IDC_PROJRS_COMBO_BAUDRATE)) {
     baud->ResetContent();
     for (std::size_t i = 0; i < p::kProjectorBaudRates.size(); ++i) {
@@ -106,12 +107,12 @@ void CSubPROJ1::ShowState(const projector::EditorState& state) {
 void CSubPROJ1::UpdateFromImage() {
   ready_ = 0;
   // Lists keep their selection for values they have no entry for.
-  ShowState(projector::EditorStateFromImage(TheOrvaneProc().Image(), State()));
+  ShowState(projector::EditorStateFromImage(document_.Image(), State()));
   ready_ = 1;
 }
 
 void CSubPROJ1::WriteCommandRow(int row, bool force) {
-  projector::SendWrites(projector::WriteCommandRow(TheOrvaneProc().Image(), row, Row(row), force));
+  projector::SendWrites(document_, projector::WriteCommandRow(document_.Image(), row, Row(row), force));
   // The row stores what the syntax gives; what it could not read is named, not dropped
   // in silence.
   const std::vector<std::u16string> unknown =
@@ -127,14 +128,14 @@ void CSubPROJ1::WriteCommandRow(int row, bool force) {
       "IDS_MSG_COMMAND_UNKNOWN_TOKENS", {std::int64_t{row}, shown.join(QStringLiteral(", ")).toStdString()})));
 }
 
-void CSubPROJ1::WriteAll() { projector::SendWrites(projector::WriteAll(TheOrvaneProc().Image(), State())); }
+void CSubPROJ1::WriteAll() { projector::SendWrites(document_, projector::WriteAll(document_.Image(), State())); }
 
 void CSubPROJ1::WriteByte(int offset) {
-  projector::SendWrites({projector::MakeWrite(TheOrvaneProc().Image(), offset, 1)});
+  projector::SendWrites(document_, {projector::MakeWrite(document_.Image(), offset, 1)});
 }
 
 void CSubPROJ1::OnCharacterMode() {
-  std::uint8_t& flags = TheOrvaneProc().Image()[p::kProjectorFlags];
+  std::uint8_t& flags = document_.Image()[p::kProjectorFlags];
   const bool character_mode = GetCheck(IDC_PROJRS_CHECK_CHARMODE);
   flags = static_cast<std::uint8_t>(character_mode ? (flags | p::kProjectorShowAsText)
                                                    : (flags & ~p::kProjectorShowAsText));
@@ -149,7 +150,7 @@ void CSubPROJ1::OnCharacterMode() {
 
 void CSubPROJ1::OnCommand(int id, ui::Notification code) {
   if (id == ui::IDOK || id == ui::IDCANCEL) return;  // Enter and Escape never close the sub-page
-  std::uint8_t* image = TheOrvaneProc().Image();
+  std::uint8_t* image = document_.Image();
   if (id == IDC_PROJRS_CHECK_CHARMODE && code == ui::BN_CLICKED) {
     OnCharacterMode();
     return;
@@ -180,6 +181,6 @@ void CSubPROJ1::OnCommand(int id, ui::Notification code) {
   } else if (code == ui::BN_CLICKED && part == kProjRsButton) {
     // Queued after the row's writes, so the controller stores a changed command first.
     WriteCommandRow(row, false);
-    protocol::SendRunCommand(&TheOrvaneProc(), projector::kRowSelectors[static_cast<std::size_t>(row - 1)]);
+    document_.RunCommand(projector::kRowSelectors[static_cast<std::size_t>(row - 1)]);
   }
 }

@@ -6,10 +6,13 @@
 #include "projector/command_set.h"
 #include "ui/template_dialog.h"
 
+class CMainDoc;
+
 class CSubPROJ1 : public ui::TemplateDialog {
   Q_OBJECT
  public:
-  explicit CSubPROJ1(QWidget* parent = nullptr);
+  // Shows and edits `document`, which outlives the page.
+  explicit CSubPROJ1(CMainDoc& document, QWidget* parent = nullptr);
 
   void ApplyLanguage();
   // Shows the line settings and the commands of the image; list values the image does not
@@ -43,5 +46,6 @@ class CSubPROJ1 : public ui::TemplateDialog {
   void OnCharacterMode();
   void WriteByte(int offset);
 
+  CMainDoc& document_;
   int ready_ = 0;
 };

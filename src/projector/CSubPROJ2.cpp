@@ -8,7 +8,7 @@
 #include "projector/send_writes.h"
 #include "protocol/frame.h"
 #include "protocol/settings_image.h"
-#include "proxy/COrvaneProc.h"
+#include "document/CMainDoc.h"
 #include "res/dialog_ids.h"
 #include "res/ids_projector_pjlink.h"
 #include "ui/edit.h"
@@ -28,7 +28,8 @@ int InputOffset(int row) { return p::kPjlinkInputs + (row - kFirstInputRow) * p:
 
 }  // namespace
 
-CSubPROJ2::CSubPROJ2(QWidget* parent) : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_PROJECTOR_PJLINK), parent) {
+CSubPROJ2::CSubPROJ2(CMainDoc& document, QWidget* parent)
+    : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_PROJECTOR_PJLINK), parent), document_(document) {
   for (int row = kFirstInputRow; row <= kLastInputRow; ++row) {
     if (ui::Edit* edit = EditControl(ProjPlRowBase(row) + kProjPlInput)) edit->SetLimitText(p::kPjlinkInputSize);
   }
@@ -44,7 +45,7 @@ void CSubPROJ2::ApplyLanguage() {
 }
 
 void CSubPROJ2::UpdateFromImage() {
-  const std::uint8_t* image = TheOrvaneProc().Image();
+  const std::uint8_t* image = document_.Image();
   for (int row = kFirstInputRow; row <= kLastInputRow; ++row) {
     const std::uint8_t* input = image + InputOffset(row);
     // Stored as the characters typed; a zero byte ends the number.
@@ -62,7 +63,7 @@ void CSubPROJ2::UpdateFromImage() {
 }
 
 void CSubPROJ2::SaveAddressAndPort() {
-  std::uint8_t* image = TheOrvaneProc().Image();
+  std::uint8_t* image = document_.Image();
   if (ui::IpAddressEdit* address = IpAddress(IDC_PROJPL_IPADDR)) {
     const std::array<std::uint8_t, 4> bytes = address->GetAddressBytes();  // a blank field gives 0
     std::copy(bytes.begin(), bytes.end(), image + p::kPjlinkAddress);
@@ -77,23 +78,23 @@ void CSubPROJ2::SaveAddressAndPort() {
   }
   image[p::kPjlinkPort] = static_cast<std::uint8_t>(port & 0xFF);
   image[p::kPjlinkPort + 1] = static_cast<std::uint8_t>((port >> 8) & 0xFF);
-  projector::SendWrites({projector::MakeWrite(image, p::kPjlinkAddress, kAddressAndPortSize)});
+  projector::SendWrites(document_, {projector::MakeWrite(image, p::kPjlinkAddress, kAddressAndPortSize)});
 }
 
 void CSubPROJ2::StoreAvMute() {
-  std::uint8_t* image = TheOrvaneProc().Image();
+  std::uint8_t* image = document_.Image();
   image[p::kPjlinkAvMute] = projector::AvMuteTarget(GetCheck(IDC_PROJPL_CHECK_CUTV), GetCheck(IDC_PROJPL_CHECK_CUTA));
-  projector::SendWrites({projector::MakeWrite(image, p::kPjlinkAvMute, 1)});
+  projector::SendWrites(document_, {projector::MakeWrite(image, p::kPjlinkAvMute, 1)});
 }
 
 void CSubPROJ2::StoreInputNumber(int row) {
-  std::uint8_t* image = TheOrvaneProc().Image();
+  std::uint8_t* image = document_.Image();
   const int offset = InputOffset(row);
   const auto bytes =
       projector::InputNumberBytes(GetText(ProjPlRowBase(row) + kProjPlInput).left(p::kPjlinkInputSize).toStdU16String());
   if (std::equal(bytes.begin(), bytes.end(), image + offset)) return;
   std::copy(bytes.begin(), bytes.end(), image + offset);
-  projector::SendWrites({projector::MakeWrite(image, offset, p::kPjlinkInputSize)});
+  projector::SendWrites(document_, {projector::MakeWrite(image, offset, p::kPjlinkInputSize)});
 }
 
 void CSubPROJ2::OnCommand(int id, ui::Notification code) {
@@ -114,7 +115,7 @@ void CSubPROJ2::OnCommand(int id, ui::Notification code) {
     }
     if (id == ProjPlRowBase(row) + kProjPlButton && code == ui::BN_CLICKED) {
       if (input_row) StoreInputNumber(row);
-      protocol::SendRunCommand(&TheOrvaneProc(), projector::kRowSelectors[static_cast<std::size_t>(row - 1)]);
+      document_.RunCommand(projector::kRowSelectors[static_cast<std::size_t>(row - 1)]);
       return;
     }
   }

@@ -4,10 +4,13 @@
 // the AV-mute target (on every click) and "▶" per projector function.
 #include "ui/template_dialog.h"
 
+class CMainDoc;
+
 class CSubPROJ2 : public ui::TemplateDialog {
   Q_OBJECT
  public:
-  explicit CSubPROJ2(QWidget* parent = nullptr);
+  // Shows and edits `document`, which outlives the page.
+  explicit CSubPROJ2(CMainDoc& document, QWidget* parent = nullptr);
 
   // Sets the texts, then shows the image again.
   void ApplyLanguage();
@@ -21,4 +24,6 @@ class CSubPROJ2 : public ui::TemplateDialog {
   void StoreAvMute();
   // Rows 3..6: writes the row's input number when it differs from the image.
   void StoreInputNumber(int row);
+
+  CMainDoc& document_;
 };

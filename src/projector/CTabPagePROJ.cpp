@@ -14,7 +14,8 @@
 #include "projector/protocol_file.h"
 #include "projector/send_writes.h"
 #include "protocol/settings_image.h"
-#include "proxy/COrvaneProc.h"
+#include "document/CMainDoc.h"
+#include "pages/not_set_fields.h"
 #include "registry/registry_store.h"
 #include "res/dialog_ids.h"
 #include "res/ids_projector_page.h"
@@ -54,10 +55,11 @@ void TellFileError(QWidget* parent, const char* key, const QString& path, const 
 
 }  // namespace
 
-CTabPagePROJ::CTabPagePROJ(QWidget* parent)
+CTabPagePROJ::CTabPagePROJ(CMainDoc& document, QWidget* parent)
     : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_PROJECTOR_PAGE), parent),
-      rs232_(new CSubPROJ1(this)),
-      pjlink_(new CSubPROJ2(this)) {
+      document_(document),
+      rs232_(new CSubPROJ1(document, this)),
+      pjlink_(new CSubPROJ2(document, this)) {
   pages::StyleHeader(*this, IDC_PAGEPROJ_HEADER);
   if (ui::ComboBox* method = Combo(IDC_PROJ_COMBO_TYPE)) {
     method->ResetContent();
@@ -78,12 +80,13 @@ void CTabPagePROJ::ApplyLanguage() {
 }
 
 void CTabPagePROJ::UpdateFromImage() {
-  const std::uint8_t* image = TheOrvaneProc().Image();
+  const std::uint8_t* image = document_.Image();
   const bool pjlink = (image[p::kProjectorFlags] & p::kProjectorPjlink) != 0;
   if (ui::ComboBox* method = Combo(IDC_PROJ_COMBO_TYPE)) method->SelectItemData(pjlink ? 1 : 0);
   // Names are stored as UTF-8; bytes that are not are shown replaced.
   const std::string name = platform::ReadTextField(image + p::kProjectorName, p::kProjectorNameSize);
   SetText(IDC_PROJ_EDIT_NAME, QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+  pages::ShowNotSet(*this, document_, {{IDC_PROJ_EDIT_NAME, "projector.name"}, {IDC_PROJ_COMBO_TYPE, "projector.control"}});
   ShowSubPage(pjlink);
 }
 
@@ -113,17 +116,17 @@ void CTabPagePROJ::OnMethodChanged() {
   const ui::ComboBox* method = Combo(IDC_PROJ_COMBO_TYPE);
   if (method == nullptr || method->GetCurSel() < 0) return;
   const bool pjlink = (method->GetItemData(method->GetCurSel()) & 1) != 0;
-  std::uint8_t* image = TheOrvaneProc().Image();
+  std::uint8_t* image = document_.Image();
   image[p::kProjectorFlags] = static_cast<std::uint8_t>((image[p::kProjectorFlags] & ~p::kProjectorPjlink) |
                                                         (pjlink ? p::kProjectorPjlink : 0));
-  projector::SendWrites({projector::MakeWrite(image, p::kProjectorFlags, 1)});
+  projector::SendWrites(document_, {projector::MakeWrite(image, p::kProjectorFlags, 1)});
   ShowSubPage(pjlink);
 }
 
 // A name longer than its field in UTF-8 is refused by name, as the network page's texts
 // are, and the field shows again what the controller keeps; it is never cut silently.
 void CTabPagePROJ::CommitName() {
-  std::uint8_t* image = TheOrvaneProc().Image();
+  std::uint8_t* image = document_.Image();
   const QByteArray utf8 = GetText(IDC_PROJ_EDIT_NAME).toUtf8();
   const bool control = platform::HasControlCharacter(utf8.toStdString());
   if (control || utf8.size() >= p::kProjectorNameSize) {
@@ -140,7 +143,7 @@ void CTabPagePROJ::CommitName() {
     ui::MessageBoxWithCaptionLine(this, QString::fromStdString(text), ui::MB_OK | ui::MB_ICONWARNING);
     return;
   }
-  projector::SendWrites(projector::CommitName(image, utf8.toStdString()));
+  projector::SendWrites(document_, projector::CommitName(image, utf8.toStdString()));
 }
 
 void CTabPagePROJ::ImportFile() {
@@ -148,18 +151,17 @@ void CTabPagePROJ::ImportFile() {
   const QString path = ui::GetOpenFileName(rs232_, DialogOptions(false));
   if (path.isEmpty()) return;
   projector::RememberProjectorFolder(registry::DefaultStorePath(), QFile::encodeName(path).toStdString());
-  COrvaneProc& proxy = TheOrvaneProc();
   std::error_code error;
   const std::optional<projector::ImportResult> result =
-      projector::ImportProtocolFile(proxy.Image(), rs232_->State(), QFile::encodeName(path).toStdString(), error);
+      projector::ImportProtocolFile(document_.Image(), rs232_->State(), QFile::encodeName(path).toStdString(), error);
   if (!result) {
     TellFileError(rs232_, kReadErrorKey, path, error);
     return;
   }
-  std::copy(result->image.begin(), result->image.end(), proxy.Image());
+  std::copy(result->image.begin(), result->image.end(), document_.Image());
   SetText(IDC_PROJ_EDIT_NAME, QString::fromStdString(result->name));
   rs232_->ShowState(result->editor);
-  projector::SendWrites(result->writes);
+  projector::SendWrites(document_, result->writes);
 }
 
 void CTabPagePROJ::ExportFile() {

@@ -9,10 +9,13 @@
 class CSubPROJ1;
 class CSubPROJ2;
 
+class CMainDoc;
+
 class CTabPagePROJ : public ui::TemplateDialog {
   Q_OBJECT
  public:
-  explicit CTabPagePROJ(QWidget* parent = nullptr);
+  // Shows and edits `document`, which outlives the page.
+  explicit CTabPagePROJ(CMainDoc& document, QWidget* parent = nullptr);
 
   // Its own texts, then the RS-232 sub-page's, then the PJLink sub-page's.
   void ApplyLanguage();
@@ -44,6 +47,7 @@ class CTabPagePROJ : public ui::TemplateDialog {
   void OnMethodChanged();
   void CommitName();
 
+  CMainDoc& document_;
   CSubPROJ1* rs232_;
   CSubPROJ2* pjlink_;
 };

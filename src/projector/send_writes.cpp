@@ -1,14 +1,12 @@
 #include "projector/send_writes.h"
 
-#include "protocol/frame.h"
-#include "proxy/COrvaneProc.h"
+#include "document/CMainDoc.h"
 
 namespace projector {
 
-void SendWrites(const std::vector<BlockWrite>& writes) {
-  COrvaneProc& proxy = TheOrvaneProc();
+void SendWrites(CMainDoc& document, const std::vector<BlockWrite>& writes) {
   // With no link nothing goes out; the image keeps the values all the same.
-  for (const BlockWrite& w : writes) protocol::SendBlockWrite(&proxy, w.address, w.data.data(), w.data.size());
+  for (const BlockWrite& w : writes) document.WriteBlock(w.address, w.offset, w.data.data(), w.data.size());
 }
 
 }  // namespace projector

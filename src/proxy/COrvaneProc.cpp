@@ -18,11 +18,6 @@ platform::MessageId NetworkInboxMessage() {
 constexpr std::size_t kStatusBytes = 8;
 }  // namespace
 
-COrvaneProc& TheOrvaneProc() {
-  static COrvaneProc proxy;
-  return proxy;
-}
-
 COrvaneProc::COrvaneProc() = default;
 
 COrvaneProc::~COrvaneProc() { Teardown(); }

@@ -1,7 +1,8 @@
 #pragma once
-// The program's one controller proxy: owns the link (serial or network, never both), holds
-// the settings image and info block that every page reads and edits, hands each request to
-// the link and turns each accepted reply into an acknowledgement and a window message.
+// The controller proxy: owns the link (serial or network, never both), holds the connected
+// controller's settings image and info block (the pages reach them through the document),
+// hands each request to the link and turns each accepted reply into an acknowledgement and
+// a window message. The application owns one and passes it by reference.
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -113,6 +114,3 @@ class COrvaneProc : public protocol::FrameSender, public protocol::LinkClient {
   std::unique_ptr<platform::MessageTarget> inbox_target_;
   platform::WindowHandle inbox_handle_;
 };
-
-// The program's proxy, used by the main form and the pages.
-COrvaneProc& TheOrvaneProc();

@@ -24,6 +24,10 @@ constexpr ControlTemplate kControls[] = {
     {IDC_STATIC_VERSION, K::kStaticText, "V1.0.0.0", 8, 396, 100, 8, kNoStyle},
     {IDC_BUTTON_SAVE, K::kPushButton, "전체 설정값 내보내기", 112, 391, 90, 18, kHidden | kTabStop, "IDC_BUTTON_SAVE"},
     {IDC_BUTTON_LOAD, K::kPushButton, "전체 설정값 가져오기", 206, 391, 90, 18, kHidden | kTabStop, "IDC_BUTTON_LOAD"},
+    // Where the two above are while no controller has answered: a configuration file
+    // edited without one.
+    {IDC_BUTTON_OPENFILE, K::kPushButton, "설정 파일 열기", 112, 391, 90, 18, kHidden | kTabStop, "IDC_BUTTON_OPENFILE"},
+    {IDC_BUTTON_SAVEFILE, K::kPushButton, "설정 파일 저장", 206, 391, 90, 18, kHidden | kTabStop, "IDC_BUTTON_SAVEFILE"},
     {IDC_COMBO_LANGUAGE, K::kDropDownList, "", 302, 393, 80, 100, kSort | kTabStop},
     {IDC_BUTTON_FACTORYRESET, K::kPushButton, "공장 초기화", 388, 391, 86, 18, kTabStop, "IDC_BUTTON_FACTORYRESET"},
 };

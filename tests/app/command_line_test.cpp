@@ -34,6 +34,8 @@ TEST(CommandLine, ArgumentsChooseWhatTheProgramDoes) {
       {{"--help-me"}, Action::kUsageError, "--help-me"},
       {{"--save-tabs"}, Action::kUsageError, "needs a folder"},
       {{"--save-tabs", "d", "--save-tabs-timeout", "0"}, Action::kUsageError, "above 0"},
+      {{"/rooms/101.JSON", "ip=h"}, Action::kRun},
+      {{"a.json", "b.json"}, Action::kUsageError, "one configuration file"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"orvane-utility"};
@@ -47,6 +49,8 @@ TEST(CommandLine, ArgumentsChooseWhatTheProgramDoes) {
   ASSERT_TRUE(tabs.save_tabs.has_value());
   EXPECT_EQ(tabs.save_tabs->folder, "shots");
   EXPECT_EQ(tabs.save_tabs->timeout_seconds, 7);
+  EXPECT_TRUE(tabs.configuration_file.empty());
+  EXPECT_EQ(app::ParseCommandLine({"u", "/debug", "rooms/101.json"}).configuration_file, "rooms/101.json");
 }
 
 TEST(CommandLine, AnEmptyHostIsToldApartFromNone) {

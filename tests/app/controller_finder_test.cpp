@@ -15,6 +15,7 @@
 #include "protocol/settings_image.h"
 #include "sim/simulator.h"
 #include "support/qt_wait.h"
+#include "support/window_fixture.h"
 
 namespace {
 
@@ -41,13 +42,16 @@ std::unique_ptr<sim::Simulator> StartRoom(int host, const std::string& name, int
   return room;
 }
 
-class ControllerFinderTest : public ::testing::TestWithParam<const char*> {
+class ControllerFinderTest : public testing_support::WindowFixture<::testing::TestWithParam<const char*>> {
  protected:
   void SetUp() override {
+    WindowFixture::SetUp();
     platform::CurrentLanguage().SetCurrentFile(platform::LanguageFile(ORVANE_MODULE_DIR, GetParam()));
-    qputenv("ORVANE_SERIAL_PORTS", "");  // never the machine's own ports
   }
-  void TearDown() override { platform::CurrentLanguage().SetCurrentFile({}); }
+  void TearDown() override {
+    platform::CurrentLanguage().SetCurrentFile({});
+    WindowFixture::TearDown();
+  }
 
   static QString Cell(const ControllerFinder& finder, int row, int column) {
     const QTableWidgetItem* item = finder.Table()->item(row, column);
@@ -60,7 +64,7 @@ TEST_P(ControllerFinderTest, ListsControllersAsTheyAnswerAndConnectsToTheOneDoub
   auto room = StartRoom(5, "Hall 5");
   sim::Simulator wired;
   const std::string pty = wired.StartPty();
-  qputenv("ORVANE_SERIAL_PORTS", QByteArray::fromStdString(pty));
+  UseSerialPorts(pty);
   ControllerFinder finder;
   finder.show();
   finder.NetworkEdit()->setText(QString::fromStdString(Address(0) + "/29"));

@@ -29,6 +29,7 @@
 #include "res/ids_update_page.h"
 #include "sim/simulator.h"
 #include "support/qt_wait.h"
+#include "support/window_fixture.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
 
@@ -61,28 +62,22 @@ QString Describe(const QWidget* w) {
   return w->objectName() + " (" + w->metaObject()->className() + ")";
 }
 
-class LongOperationTest : public ::testing::Test {
+class LongOperationTest : public testing_support::WindowFixture<> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(home_.isValid());
-    qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
-    qputenv("XDG_DATA_HOME", home_.filePath("data").toUtf8());
-    qputenv("HOME", home_.path().toUtf8());
-    qputenv("ORVANE_SERIAL_PORTS", pty_.c_str());
-    const char* argv[] = {"orvane-utility"};
-    platform::SetCommandLine(1, argv);
-    form_ = std::make_unique<CMainForm>(kModuleDir);
+    WindowFixture::SetUp();
+    UseSerialPorts(pty_);
+    MakeForm(kModuleDir);
     form_->ApplyLanguage(QStringLiteral("English"));
     form_->show();
     form_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
     form_->ControlAs<QAbstractButton>(IDC_BUTTON_CONNECT)->click();
-    ASSERT_TRUE(WaitUntil([] { return TheOrvaneProc().IsConnected() != 0; }));
+    ASSERT_TRUE(WaitUntil([this] { return Connected(); }));
   }
   void TearDown() override {
     ui::SetFileDialogHandler({});
-    form_.reset();
-    TheOrvaneProc().Reset();
+    WindowFixture::TearDown();
   }
 
   CTabPageUPDATE& Page() const { return *form_->UpdatePage(); }
@@ -105,7 +100,7 @@ class LongOperationTest : public ::testing::Test {
 
   // A file that changes settings far apart, so the restore takes several writes.
   void StartRestore() {
-    config::Image wanted = config::ImageOf(TheOrvaneProc().Memory());
+    config::Image wanted = config::ImageOf(proxy_.Memory());
     for (const auto& [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
              {"basic.beep", (wanted[0] & 1) ? "false" : "true"},
              {"projector.name", "Hall B"},
@@ -177,7 +172,7 @@ class LongOperationTest : public ::testing::Test {
 
     EXPECT_EQ(dialogs_, 0);
     EXPECT_TRUE(boxes_.empty());
-    EXPECT_TRUE(TheOrvaneProc().IsConnected());
+    EXPECT_TRUE(proxy_.IsConnected());
     const sim::Stats after = controller_.GetStats();
     EXPECT_EQ(after.Count(sim::Request::kFactoryReset), before.Count(sim::Request::kFactoryReset));
     EXPECT_EQ(after.Count(sim::Request::kReadAll), before.Count(sim::Request::kReadAll));
@@ -196,10 +191,8 @@ class LongOperationTest : public ::testing::Test {
     EXPECT_TRUE(focus->isEnabled()) << Describe(focus).toStdString();
   }
 
-  QTemporaryDir home_;
   sim::Simulator controller_;
   std::string pty_ = controller_.StartPty();
-  std::unique_ptr<CMainForm> form_;
   int dialogs_ = 0;
   std::vector<ui::MessageBoxRequest> boxes_;
   ui::ScopedMessageBoxHandler box_handler_{[this](const ui::MessageBoxRequest& r) {
@@ -284,7 +277,7 @@ TEST_F(LongOperationTest, StoppedRestoreSaysWhatWasWrittenAndWhatWasNot) {
   EXPECT_LT(controller_.GetStats().Count(sim::Request::kBlockWrite), 5);
   // What the window shows is what the controller holds.
   const sim::Bytes held = controller_.Memory();
-  EXPECT_TRUE(std::equal(held.begin(), held.end(), TheOrvaneProc().Image()));
+  EXPECT_TRUE(std::equal(held.begin(), held.end(), proxy_.Image()));
   EXPECT_TRUE(form_->StatusText().startsWith("Restore stopped:")) << form_->StatusText().toStdString();
   ExpectFormUsableAgain();
 }

@@ -34,6 +34,7 @@
 #include "sim/simulator.h"
 #include "support/broken_files.h"
 #include "support/qt_wait.h"
+#include "support/window_fixture.h"
 #include "ui/combo_box.h"
 #include "ui/message_box.h"
 
@@ -53,47 +54,20 @@ QString FileText(const char* language, const char* key) {
   return QString::fromStdString(platform::ExpandLineBreaks(ini->Get("STRING", key, "")));
 }
 
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public testing_support::WindowFixture<> {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(home_.isValid());
-    qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home_.path().toUtf8());  // backups before a factory reset
-    qputenv("ORVANE_SERIAL_PORTS", "");
-    SetArgs({});
-  }
-  void TearDown() override {
-    form_.reset();
-    TheOrvaneProc().Reset();
-  }
-
-  static void SetArgs(std::vector<std::string> args) {
-    args.insert(args.begin(), "orvane-utility");
-    std::vector<const char*> argv;
-    for (const auto& a : args) argv.push_back(a.c_str());
-    platform::SetCommandLine(static_cast<int>(argv.size()), argv.data());
-  }
-
-  CMainForm& MakeForm() {
-    form_.reset();
-    form_ = std::make_unique<CMainForm>(kModuleDir);
-    return *form_;
-  }
   void Click(int id) { form_->ControlAs<QAbstractButton>(id)->click(); }
   QString Status() const { return form_->StatusText(); }
-  static bool Connected() { return TheOrvaneProc().IsConnected() != 0; }
 
   // Connects through the simulator's pseudo-terminal, the only port the search may try.
   void ConnectSerial() {
-    qputenv("ORVANE_SERIAL_PORTS", pty_.c_str());
+    UseSerialPorts(pty_);
     Click(IDC_BUTTON_CONNECT);
-    ASSERT_TRUE(WaitUntil(Connected)) << Status().toStdString();
+    ASSERT_TRUE(WaitUntil([this] { return Connected(); })) << Status().toStdString();
   }
 
-  QTemporaryDir home_;
   sim::Simulator controller_;
   std::string pty_ = controller_.StartPty();
-  std::unique_ptr<CMainForm> form_;
 };
 
 TEST_F(MainFormTest, StartsInKoreanWithPagesDisabledAndRemembersTheLanguage) {
@@ -115,7 +89,7 @@ TEST_F(MainFormTest, StartsInKoreanWithPagesDisabledAndRemembersTheLanguage) {
   EXPECT_EQ(form.GetText(IDC_STATIC_VERSION), QStringLiteral("V2.0.0.0"));
   EXPECT_TRUE(Status().isEmpty());
   // Written by the start-up apply, into the user's own configuration folder.
-  EXPECT_TRUE(QFile::exists(home_.filePath("orvane/registry.ini")));
+  EXPECT_TRUE(QFile::exists(QDir(ConfigHome()).filePath("orvane/registry.ini")));
   EXPECT_EQ(platform::ReadRememberedLanguage(registry::DefaultStorePath()), "Korean");
 }
 
@@ -142,15 +116,15 @@ TEST_F(MainFormTest, LanguageChosenByTheUserIsAppliedAgainAtTheNextStart) {
 
 TEST_F(MainFormTest, SerialConnectionFillsThePagesAndDisconnectMessageLastsTwoSeconds) {
   CMainForm& form = MakeForm();
-  qputenv("ORVANE_SERIAL_PORTS", pty_.c_str());
+  UseSerialPorts(pty_);
   Click(IDC_BUTTON_CONNECT);
   EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_SEARCH"));
   EXPECT_FALSE(form.IsEnabled(IDC_COMBO_CONNECTION));
-  ASSERT_TRUE(WaitUntil(Connected));
+  ASSERT_TRUE(WaitUntil([this] { return Connected(); }));
 
   EXPECT_TRUE(form.Tabs()->isEnabled());
   EXPECT_TRUE(Status().isEmpty());
-  EXPECT_FALSE(TheOrvaneProc().SerialLink()->IsSearching());
+  EXPECT_FALSE(proxy_.SerialLink()->IsSearching());
   CTabPageNETWORK& network = *form.NetworkPage();
   QStringList mac;
   for (int i = 0; i < 6; ++i) mac << network.GetText(IDC_SYSETH_EDIT_MAC1 + i);
@@ -166,7 +140,7 @@ TEST_F(MainFormTest, SerialConnectionFillsThePagesAndDisconnectMessageLastsTwoSe
   Click(IDC_BUTTON_CONNECT);
   const auto pressed = Clock::now();
   EXPECT_FALSE(Connected());
-  EXPECT_EQ(TheOrvaneProc().SerialLink(), nullptr);
+  EXPECT_EQ(proxy_.SerialLink(), nullptr);
   EXPECT_FALSE(form.Tabs()->isEnabled());
   EXPECT_TRUE(form.IsEnabled(IDC_COMBO_CONNECTION));
   EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_DISCONNECT"));
@@ -227,20 +201,20 @@ TEST_F(MainFormTest, FinderEntryOpensTheFinderAndConnectsToTheControllerChosen) 
   emit list->activated(entry);
   ASSERT_TRUE(WaitUntil([&] { return finder_seen && QApplication::activeModalWidget() == nullptr; }));
   EXPECT_EQ(form.GetText(IDC_COMBO_CONNECTION), "127.79.0.4");
-  EXPECT_TRUE(WaitUntil([] { return TheOrvaneProc().IsConnected() != 0; }));
+  EXPECT_TRUE(WaitUntil([this] { return Connected(); }));
   EXPECT_EQ(list->itemText(list->count() - 1), FileText("Korean", "IDS_FINDER_ENTRY"));  // still last
 }
 
 TEST_F(MainFormTest, PressingTheButtonDuringASearchCancelsIt) {
   CMainForm& form = MakeForm();
-  qputenv("ORVANE_SERIAL_PORTS", "");  // no port: the search keeps cycling
+  UseSerialPorts({});  // no port: the search keeps cycling
   Click(IDC_BUTTON_CONNECT);
-  ASSERT_NE(TheOrvaneProc().SerialLink(), nullptr);
-  EXPECT_TRUE(TheOrvaneProc().SerialLink()->IsSearching());
+  ASSERT_NE(proxy_.SerialLink(), nullptr);
+  EXPECT_TRUE(proxy_.SerialLink()->IsSearching());
   EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_SEARCH"));
 
   Click(IDC_BUTTON_CONNECT);
-  EXPECT_EQ(TheOrvaneProc().SerialLink(), nullptr);
+  EXPECT_EQ(proxy_.SerialLink(), nullptr);
   EXPECT_TRUE(Status().isEmpty());
   EXPECT_TRUE(form.IsEnabled(IDC_COMBO_CONNECTION));
 }
@@ -256,18 +230,18 @@ TEST_F(MainFormTest, FactoryResetWhileConnectedDisconnectsAndSearchesAgainAfterF
   ui::ScopedMessageBoxHandler yes([](const ui::MessageBoxRequest&) { return ui::IDYES; });
   Click(IDC_BUTTON_FACTORYRESET);
   const auto pressed = Clock::now();
-  ASSERT_TRUE(WaitUntil([] { return !Connected(); }, 2s));
+  ASSERT_TRUE(WaitUntil([this] { return !Connected(); }, 2s));
   // Success is told, not just the disconnect it causes.
   EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_FACTORY_RESET_DONE"));
   EXPECT_EQ(controller_.Memory(), sim::Simulator::FactoryMemory());
 
   // The restarted controller is found again with its factory settings.
-  ASSERT_TRUE(WaitUntil([] { return TheOrvaneProc().SerialLink() != nullptr; }, 6s));
+  ASSERT_TRUE(WaitUntil([this] { return proxy_.SerialLink() != nullptr; }, 6s));
   EXPECT_GE(Clock::now() - pressed, 3700ms);  // 4 s, less a coarse timer's 5%
   // On an idle machine the simulator can answer before the test looks: then the
   // connection has already replaced the search message.
   EXPECT_TRUE(Connected() || Status() == FileText("Korean", "IDS_MSG_SEARCH")) << Status().toStdString();
-  ASSERT_TRUE(WaitUntil(Connected, 3s));
+  ASSERT_TRUE(WaitUntil([this] { return Connected(); }, 3s));
   EXPECT_TRUE(form.BasicPage()->GetCheck(2103));
 }
 
@@ -279,14 +253,14 @@ TEST_F(MainFormTest, FactoryResetWithoutAcknowledgementStillSearchesAfresh) {
   controller_.SetSilent(true);
   ui::ScopedMessageBoxHandler yes([](const ui::MessageBoxRequest&) { return ui::IDYES; });
   Click(IDC_BUTTON_FACTORYRESET);
-  ASSERT_TRUE(WaitUntil([] { return !Connected(); }, 6s));
-  ASSERT_NE(TheOrvaneProc().SerialLink(), nullptr);
-  EXPECT_TRUE(TheOrvaneProc().SerialLink()->IsSearching());
+  ASSERT_TRUE(WaitUntil([this] { return !Connected(); }, 6s));
+  ASSERT_NE(proxy_.SerialLink(), nullptr);
+  EXPECT_TRUE(proxy_.SerialLink()->IsSearching());
   EXPECT_FALSE(form.Tabs()->isEnabled());
   EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_SEARCH"));
 
   controller_.SetSilent(false);
-  ASSERT_TRUE(WaitUntil(Connected, 5s));
+  ASSERT_TRUE(WaitUntil([this] { return Connected(); }, 5s));
   EXPECT_TRUE(form.Tabs()->isEnabled());
 }
 
@@ -297,7 +271,7 @@ TEST_F(MainFormTest, FactoryResetWhileIdleSearchesThenAsksOnConnection) {
     return ui::IDYES;
   });
   CMainForm& form = MakeForm();
-  qputenv("ORVANE_SERIAL_PORTS", pty_.c_str());
+  UseSerialPorts(pty_);
   Click(IDC_BUTTON_FACTORYRESET);
   EXPECT_TRUE(form.IsFactoryResetPending());
   EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_SEARCH"));
@@ -312,7 +286,7 @@ TEST_F(MainFormTest, FactoryResetWhileIdleSearchesThenAsksOnConnection) {
   EXPECT_FALSE(form.IsFactoryResetPending());
 
   EXPECT_TRUE(controller_.WaitFor([](const sim::Stats& s) { return s.Count(sim::Request::kFactoryReset) == 1; }, 2000ms));
-  EXPECT_TRUE(WaitUntil([] { return !Connected(); }, 2s));
+  EXPECT_TRUE(WaitUntil([this] { return !Connected(); }, 2s));
 }
 
 // The connection chosen in the list is the one used: here a host on the network.
@@ -326,8 +300,8 @@ TEST_F(MainFormTest, FactoryResetWhileIdleUsesTheHostChosenInTheList) {
   CMainForm& form = MakeForm();
   form.SetText(IDC_COMBO_CONNECTION, QString::fromStdString("127.0.0.1:" + port));
   Click(IDC_BUTTON_FACTORYRESET);
-  EXPECT_EQ(TheOrvaneProc().SerialLink(), nullptr);
-  ASSERT_NE(TheOrvaneProc().NetworkLink(), nullptr);
+  EXPECT_EQ(proxy_.SerialLink(), nullptr);
+  ASSERT_NE(proxy_.NetworkLink(), nullptr);
   ASSERT_TRUE(WaitUntil([&] { return !asked.empty(); }));
   EXPECT_TRUE(controller_.WaitFor([](const sim::Stats& s) { return s.Count(sim::Request::kFactoryReset) == 1; }, 2000ms));
 }
@@ -343,8 +317,8 @@ TEST_F(MainFormTest, FactoryResetWhileIdleGivesUpWhenNothingAnswers) {
     EXPECT_TRUE(form.IsFactoryResetPending()) << choice;
     ASSERT_TRUE(WaitUntil([&] { return !form.IsFactoryResetPending(); }, 3s)) << choice;
     EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_FACTORY_RESET_NOT_FOUND")) << choice;
-    EXPECT_EQ(TheOrvaneProc().SerialLink(), nullptr);
-    EXPECT_EQ(TheOrvaneProc().NetworkLink(), nullptr);
+    EXPECT_EQ(proxy_.SerialLink(), nullptr);
+    EXPECT_EQ(proxy_.NetworkLink(), nullptr);
     EXPECT_TRUE(form.IsEnabled(IDC_COMBO_CONNECTION));
     EXPECT_EQ(form.GetText(IDC_BUTTON_CONNECT), FileText("Korean", "IDC_BUTTON_CONNECT"));
   }
@@ -356,8 +330,8 @@ TEST_F(MainFormTest, HostOnTheCommandLineConnectsOverUdpWithoutAClick) {
   SetArgs({"ip=" + host});
   CMainForm& form = MakeForm();
   EXPECT_EQ(form.GetText(IDC_COMBO_CONNECTION), QString::fromStdString(host));
-  ASSERT_TRUE(WaitUntil(Connected));
-  EXPECT_NE(TheOrvaneProc().NetworkLink(), nullptr);
+  ASSERT_TRUE(WaitUntil([this] { return Connected(); }));
+  EXPECT_NE(proxy_.NetworkLink(), nullptr);
   EXPECT_TRUE(form.Tabs()->isEnabled());
   EXPECT_FALSE(form.IsEnabled(IDC_COMBO_CONNECTION));
   EXPECT_GE(controller_.GetStats().Count(sim::Request::kConnection), 1);
@@ -376,7 +350,7 @@ TEST_F(MainFormTest, MacAddressEndingInTwoZerosIsCompletedAndWrittenAtOnce) {
   EXPECT_NE(stored[15], 0xFF);
   EXPECT_NE(stored[16], 0xFF);
   EXPECT_TRUE(std::equal(stored.begin() + 11, stored.begin() + 15, memory.begin() + 11));
-  EXPECT_TRUE(std::equal(stored.begin(), stored.end(), TheOrvaneProc().Image()));
+  EXPECT_TRUE(std::equal(stored.begin(), stored.end(), proxy_.Image()));
   EXPECT_EQ(form.NetworkPage()->GetText(IDC_SYSETH_EDIT_MAC6),
             QStringLiteral("%1").arg(stored[16], 2, 16, QChar(u'0')).toUpper());
 }
@@ -394,12 +368,12 @@ TEST_F(MainFormTest, PortRefusedForPermissionIsToldAndTheSearchGoesOn) {
   if (!ordinary_user.active()) GTEST_SKIP() << "cannot drop the file-permission override";
 
   CMainForm& form = MakeForm();
-  qputenv("ORVANE_SERIAL_PORTS", (refused.toStdString() + ":" + pty_).c_str());
+  UseSerialPorts(refused.toStdString() + ":" + pty_);
   Click(IDC_BUTTON_CONNECT);
   const QString told = FileText("Korean", "IDS_SERIAL_PERMISSION").replace(QStringLiteral("%s"), refused);
   ASSERT_TRUE(WaitUntil([&] { return Status() == told; }, 3s)) << Status().toStdString();
   // The next port is the controller's.
-  ASSERT_TRUE(WaitUntil(Connected, 5s));
+  ASSERT_TRUE(WaitUntil([this] { return Connected(); }, 5s));
   EXPECT_TRUE(form.Tabs()->isEnabled());
   EXPECT_TRUE(Status().isEmpty());
 }
@@ -411,7 +385,7 @@ TEST_F(MainFormTest, LostPortDisconnectsAndSaysWhichPort) {
   const QString told = FileText("Korean", "IDS_SERIAL_LOST").replace(QStringLiteral("%s"), QString::fromStdString(pty_));
   ASSERT_TRUE(WaitUntil([&] { return Status() == told; }, 3s)) << Status().toStdString();
   EXPECT_FALSE(Connected());
-  EXPECT_EQ(TheOrvaneProc().SerialLink(), nullptr);
+  EXPECT_EQ(proxy_.SerialLink(), nullptr);
   EXPECT_FALSE(form.Tabs()->isEnabled());
   EXPECT_TRUE(form.IsEnabled(IDC_COMBO_CONNECTION));
 }
@@ -430,11 +404,11 @@ TEST_F(MainFormTest, NetworkHostIsListedOnceConnectsDisconnectsAndEndsOnFactoryR
   Click(IDC_BUTTON_CONNECT);
   EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_TCPSEARCH"));
   EXPECT_FALSE(form.IsEnabled(IDC_COMBO_CONNECTION));
-  ASSERT_TRUE(WaitUntil(Connected));
+  ASSERT_TRUE(WaitUntil([this] { return Connected(); }));
   EXPECT_TRUE(form.Tabs()->isEnabled());
 
   Click(IDC_BUTTON_CONNECT);  // disconnect
-  EXPECT_EQ(TheOrvaneProc().NetworkLink(), nullptr);
+  EXPECT_EQ(proxy_.NetworkLink(), nullptr);
   EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_DISCONNECT"));
   EXPECT_TRUE(controller_.WaitFor([](const sim::Stats& s) { return s.Count(sim::Request::kDisconnect) == 1; }, 2000ms));
 
@@ -442,13 +416,13 @@ TEST_F(MainFormTest, NetworkHostIsListedOnceConnectsDisconnectsAndEndsOnFactoryR
   form.SetText(IDC_COMBO_CONNECTION, QString::fromStdString("LOCALHOST:" + port));
   Click(IDC_BUTTON_CONNECT);
   EXPECT_EQ(list->GetCount(), 3);  // SERIAL, the host and the finder entry
-  ASSERT_TRUE(WaitUntil(Connected));
+  ASSERT_TRUE(WaitUntil([this] { return Connected(); }));
 
   // The controller's acknowledgement of a factory reset ends the network connection too.
   ui::ScopedMessageBoxHandler yes([](const ui::MessageBoxRequest&) { return ui::IDYES; });
   Click(IDC_BUTTON_FACTORYRESET);
-  ASSERT_TRUE(WaitUntil([] { return !Connected(); }, 3s));
-  EXPECT_EQ(TheOrvaneProc().NetworkLink(), nullptr);
+  ASSERT_TRUE(WaitUntil([this] { return !Connected(); }, 3s));
+  EXPECT_EQ(proxy_.NetworkLink(), nullptr);
   EXPECT_FALSE(form.Tabs()->isEnabled());
   EXPECT_TRUE(form.IsEnabled(IDC_COMBO_CONNECTION));
 }
@@ -459,9 +433,9 @@ TEST_F(MainFormTest, FailedNetworkConnectIsToldAndTheNextPressClearsIt) {
   Click(IDC_BUTTON_CONNECT);
   EXPECT_TRUE(Status().contains(QStringLiteral("127.0.0.1:99999"))) << Status().toStdString();
   EXPECT_TRUE(form.IsEnabled(IDC_COMBO_CONNECTION));
-  EXPECT_NE(TheOrvaneProc().NetworkLink(), nullptr);  // stays until the next press
+  EXPECT_NE(proxy_.NetworkLink(), nullptr);  // stays until the next press
   Click(IDC_BUTTON_CONNECT);
-  EXPECT_EQ(TheOrvaneProc().NetworkLink(), nullptr);
+  EXPECT_EQ(proxy_.NetworkLink(), nullptr);
   EXPECT_FALSE(Connected());
 }
 
@@ -473,15 +447,15 @@ TEST_F(MainFormTest, UnansweredHostIsToldAndCanBeCancelled) {
   CMainForm& form = MakeForm();
   form.SetText(IDC_COMBO_CONNECTION, QString::fromStdString(host));
   Click(IDC_BUTTON_CONNECT);
-  ASSERT_NE(TheOrvaneProc().NetworkLink(), nullptr);
+  ASSERT_NE(proxy_.NetworkLink(), nullptr);
   COrvaneSock::Periods quick;
   quick.no_answer = 300ms;
-  TheOrvaneProc().NetworkLink()->SetPeriods(quick);
+  proxy_.NetworkLink()->SetPeriods(quick);
   ASSERT_TRUE(WaitUntil([&] { return Status() == Told("IDS_TCP_NOANSWER", host); }, 3s)) << Status().toStdString();
   EXPECT_FALSE(Connected());
 
   Click(IDC_BUTTON_CONNECT);  // cancel while linking
-  EXPECT_EQ(TheOrvaneProc().NetworkLink(), nullptr);
+  EXPECT_EQ(proxy_.NetworkLink(), nullptr);
   EXPECT_TRUE(Status().isEmpty());
   EXPECT_TRUE(form.IsEnabled(IDC_COMBO_CONNECTION));
 }
@@ -494,12 +468,12 @@ TEST_F(MainFormTest, SilentNetworkControllerEndsTheConnectionAndSaysSo) {
   COrvaneSock::Periods quick;
   quick.keep_alive = 200ms;
   quick.silence = 800ms;
-  TheOrvaneProc().NetworkLink()->SetPeriods(quick);
-  ASSERT_TRUE(WaitUntil(Connected));
+  proxy_.NetworkLink()->SetPeriods(quick);
+  ASSERT_TRUE(WaitUntil([this] { return Connected(); }));
   controller_.SetSilent(true);
   ASSERT_TRUE(WaitUntil([&] { return Status() == Told("IDS_TCP_LOST", host); }, 3s)) << Status().toStdString();
   EXPECT_FALSE(Connected());
-  EXPECT_EQ(TheOrvaneProc().NetworkLink(), nullptr);
+  EXPECT_EQ(proxy_.NetworkLink(), nullptr);
   EXPECT_FALSE(form.Tabs()->isEnabled());  // no stale values shown as live
   EXPECT_TRUE(form.IsEnabled(IDC_COMBO_CONNECTION));
 }
@@ -510,7 +484,7 @@ TEST_F(MainFormTest, UnconfirmedWriteNamesWhatWasNotSaved) {
   MakeForm();
   ConnectSerial();
   controller_.SetDropProbability(1);
-  COrvaneProc& proxy = TheOrvaneProc();
+  COrvaneProc& proxy = proxy_;
   struct Case {
     int offset;
     int block;
@@ -537,25 +511,25 @@ TEST_F(MainFormTest, StaleRepliesAfterCancelChangeNothing) {
   form.Handle().Post(protocol::OrvaneRxDataMessage(), protocol::kCodeImage, 0);
   WaitUntil([] { return false; }, 50ms);
   EXPECT_FALSE(Connected());
-  EXPECT_TRUE(TheOrvaneProc().SerialLink()->IsSearching());
+  EXPECT_TRUE(proxy_.SerialLink()->IsSearching());
   form.Handle().Post(protocol::OrvaneRxDataMessage(), protocol::kCodeImage, 0);
   form.Handle().Post(protocol::OrvaneRxDataMessage(), protocol::kCodeFactoryReset, 0);
   Click(IDC_BUTTON_CONNECT);  // cancelled before the replies were taken
   WaitUntil([] { return false; }, 50ms);
   EXPECT_FALSE(Connected());
-  EXPECT_EQ(TheOrvaneProc().SerialLink(), nullptr);
+  EXPECT_EQ(proxy_.SerialLink(), nullptr);
 
   // A new search on a port that stays silent: a stale image reply must not end it.
   PtyPair silent;
-  qputenv("ORVANE_SERIAL_PORTS", silent.slave_path().c_str());
+  UseSerialPorts(silent.slave_path());
   Click(IDC_BUTTON_CONNECT);
   form.Handle().Post(protocol::OrvaneRxDataMessage(), protocol::kCodeImage, 0);
   Click(IDC_BUTTON_CONNECT);
   Click(IDC_BUTTON_CONNECT);
-  ASSERT_TRUE(WaitUntil([] { return TheOrvaneProc().SerialLink() && TheOrvaneProc().SerialLink()->IsOpen(); }));
+  ASSERT_TRUE(WaitUntil([this] { return proxy_.SerialLink() && proxy_.SerialLink()->IsOpen(); }));
   WaitUntil([] { return false; }, 100ms);
   EXPECT_FALSE(Connected());
-  EXPECT_TRUE(TheOrvaneProc().SerialLink()->IsSearching());
+  EXPECT_TRUE(proxy_.SerialLink()->IsSearching());
   EXPECT_EQ(Status(), FileText("Korean", "IDS_MSG_SEARCH"));
 }
 

@@ -20,6 +20,7 @@
 #include "res/ids_projector_pjlink.h"
 #include "res/ids_projector_rs232.h"
 #include "res/ids_update_page.h"
+#include "support/window_fixture.h"
 #include "ui/combo_box.h"
 #include "ui/ip_address_edit.h"
 
@@ -27,13 +28,12 @@ namespace {
 
 namespace p = protocol;
 
-class PagesTest : public ::testing::Test {
+class PagesTest : public testing_support::WindowFixture<> {
  protected:
   void SetUp() override {
-    proxy_.Reset();
+    WindowFixture::SetUp();
     proxy_.SetConnected(1);
   }
-  void TearDown() override { proxy_.Reset(); }
 
   std::uint8_t* image() { return proxy_.Image(); }
   std::uint8_t* info() { return proxy_.Info(); }
@@ -42,12 +42,10 @@ class PagesTest : public ::testing::Test {
     image()[offset + 1] = static_cast<std::uint8_t>(value >> 8);
   }
   void PutText(int offset, const char* text) { std::memcpy(image() + offset, text, std::strlen(text)); }
-
-  COrvaneProc& proxy_ = TheOrvaneProc();
 };
 
 TEST_F(PagesTest, BasicPageShowsBitsAndTimingsAndClearsWithoutConnection) {
-  CTabPageDEF page;
+  CTabPageDEF page(document_);
   image()[p::kPadOptions] = p::kPadBeep;
   image()[p::kPowerMacro] = p::kMacroEndPd | p::kMacroPdTrigger;
   image()[p::kMotorAction] = 0x0E;  // screen lowering off
@@ -95,7 +93,7 @@ TEST_F(PagesTest, NetworkPageShowsPortsAndTheMonitoringHost) {
       {65535, "65535", 8080, "10.0.0.5:8080"},
   };
   for (const Case& c : cases) {
-    CTabPageNETWORK page;
+    CTabPageNETWORK page(document_);
     image()[p::kMacAddress + 5] = 1;  // 00 01: complete, left alone
     PutU16(p::kManagementPort, c.management_port);
     PutU16(p::kMonitorPort, c.monitor_port);
@@ -119,7 +117,7 @@ TEST_F(PagesTest, NetworkPageShowsStoredOrReportedAddressesByMode) {
   std::memcpy(info() + p::kInfoPrimaryDns, used_dns, 4);
   image()[p::kMacAddress + 5] = 1;
 
-  CTabPageNETWORK page;
+  CTabPageNETWORK page(document_);
   image()[p::kNetworkFlags] = p::kNetAutoDns;  // fixed IP forces fixed DNS on the page
   page.FillOnConnection();
   EXPECT_TRUE(page.GetCheck(IDC_IPCONF_RADIO_DHCP0));
@@ -142,7 +140,7 @@ TEST_F(PagesTest, NetworkPageShowsStoredOrReportedAddressesByMode) {
 }
 
 TEST_F(PagesTest, NetworkPageWebFieldsFollowTheEnableByteAndTheStatusPictureBitSix) {
-  CTabPageNETWORK page;
+  CTabPageNETWORK page(document_);
   image()[p::kMacAddress + 5] = 1;
   PutText(p::kMonitorPath, "/orvane/report");
   for (std::uint8_t enable : {std::uint8_t{1}, std::uint8_t{2}}) {
@@ -164,7 +162,7 @@ TEST_F(PagesTest, NetworkPageWebFieldsFollowTheEnableByteAndTheStatusPictureBitS
 }
 
 TEST_F(PagesTest, ProjectorPageShowsTheSubPageOfTheMethod) {
-  CTabPagePROJ page;
+  CTabPagePROJ page(document_);
   EXPECT_FALSE(page.Rs232Page()->isVisibleTo(&page));
   EXPECT_FALSE(page.PjLinkPage()->isVisibleTo(&page));
 
@@ -249,7 +247,7 @@ TEST_F(PagesTest, UpdatePageShowsTheVersionOnlyWhileConnected) {
   platform::CurrentLanguage().SetCurrentFile(platform::LanguageFile(ORVANE_MODULE_DIR, "Korean"));
   const std::uint8_t version[] = {2, 1, 20, 24};
   std::memcpy(info() + p::kInfoFirmwareVersion, version, 4);
-  CTabPageUPDATE page;
+  CTabPageUPDATE page(document_);
   page.ShowFirmwareVersion();
   EXPECT_EQ(page.GetText(IDC_FIRMWARE_STATIC_INFO2), QStringLiteral("ORVANE CONTROLLER  V2.1.2024"));
   page.ApplyLanguage();  // sets the key's text, a format, then the line again

@@ -16,34 +16,16 @@
 #include "proxy/COrvaneProc.h"
 #include "sim/simulator.h"
 #include "support/qt_wait.h"
+#include "support/window_fixture.h"
 
 namespace {
 
 using testing_support::WaitUntil;
 
-class ShellTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(home_.isValid());
-    qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
-    qputenv("XDG_DATA_HOME", home_.filePath("data").toUtf8());
-    qputenv("ORVANE_SERIAL_PORTS", "");
-    SetArgs({});
-  }
-  void TearDown() override { TheOrvaneProc().Reset(); }
-
-  static void SetArgs(std::vector<std::string> args) {
-    args.insert(args.begin(), "orvane-utility");
-    std::vector<const char*> argv;
-    for (const auto& a : args) argv.push_back(a.c_str());
-    platform::SetCommandLine(static_cast<int>(argv.size()), argv.data());
-  }
-
-  QTemporaryDir home_;
-};
+class ShellTest : public testing_support::WindowFixture<> {};
 
 TEST_F(ShellTest, FrameIsAFixedSizeTitledWindowWithoutMaximize) {
-  CMainFrm frame(ORVANE_MODULE_DIR);
+  CMainFrm frame(ORVANE_MODULE_DIR, document_);
   EXPECT_EQ(frame.windowTitle(), QStringLiteral("ORVANE CONTROLLER"));
   EXPECT_FALSE(frame.windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(frame.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -52,7 +34,7 @@ TEST_F(ShellTest, FrameIsAFixedSizeTitledWindowWithoutMaximize) {
 }
 
 TEST_F(ShellTest, MovingTheFrameNearAnEdgeSnapsItThere) {
-  CMainFrm frame(ORVANE_MODULE_DIR);
+  CMainFrm frame(ORVANE_MODULE_DIR, document_);
   frame.show();
   ASSERT_TRUE(WaitUntil([&] { return frame.isVisible(); }));
   const QRect area = frame.screen()->availableGeometry();
@@ -110,9 +92,9 @@ TEST_F(ShellTest, ConnectedWindowIsSavedOnePicturePerVisibleTab) {
   sim::Simulator controller;
   const std::uint16_t port = controller.StartUdp("127.0.0.1", 0);
   SetArgs({"ip=127.0.0.1:" + std::to_string(port)});
-  CMainFrm frame(ORVANE_MODULE_DIR);
+  CMainFrm frame(ORVANE_MODULE_DIR, document_);
   frame.show();
-  ASSERT_TRUE(WaitUntil([] { return TheOrvaneProc().IsConnected() != 0; }));
+  ASSERT_TRUE(WaitUntil([this] { return Connected(); }));
   const QString folder = home_.filePath("shots/new");
   QString error;
   const QStringList files = app::SaveTabPictures(frame, folder, &error);

@@ -18,6 +18,7 @@
 #include "res/ids_main_form.h"
 #include "support/broken_files.h"
 #include "support/qt_wait.h"
+#include "support/window_fixture.h"
 #include "ui/combo_box.h"
 #include "ui/control_template.h"
 #include "ui/qstring_printer.h"
@@ -48,25 +49,8 @@ QString TemplateText(const ui::TemplateDialog& dialog, int id) {
   return QString::fromUtf8(dialog.ControlTemplateOf(id)->text);
 }
 
-class StartUpTest : public ::testing::Test {
+class StartUpTest : public testing_support::WindowFixture<> {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(home_.isValid());
-    qputenv("XDG_CONFIG_HOME", home_.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("ORVANE_SERIAL_PORTS", "");
-    SetArgs({});
-  }
-  void TearDown() override {
-    form_.reset();
-    TheOrvaneProc().Reset();
-  }
-
-  static void SetArgs(std::vector<std::string> args) {
-    args.insert(args.begin(), "orvane-utility");
-    std::vector<const char*> argv;
-    for (const auto& a : args) argv.push_back(a.c_str());
-    platform::SetCommandLine(static_cast<int>(argv.size()), argv.data());
-  }
 
   // A module folder of our own whose language folder holds `files` copied from the
   // shipped ones (name in the folder, shipped name).
@@ -78,14 +62,6 @@ class StartUpTest : public ::testing::Test {
     return module;
   }
 
-  CMainForm& MakeForm(const fs::path& module) {
-    form_.reset();
-    form_ = std::make_unique<CMainForm>(module);
-    return *form_;
-  }
-
-  QTemporaryDir home_;
-  std::unique_ptr<CMainForm> form_;
 };
 
 class BrokenLanguageAtStartTest : public StartUpTest,

@@ -17,11 +17,14 @@
 #include <set>
 
 #include "app/CMainForm.h"
+#include "firmware/CTabPageUPDATE.h"
 #include "platform/language_texts.h"
 #include "platform/options.h"
 #include "proxy/COrvaneProc.h"
 #include "res/dialog_ids.h"
 #include "res/ids_main_form.h"
+#include "res/ids_update_page.h"
+#include "support/window_fixture.h"
 #include "ui/template_dialog.h"
 
 namespace {
@@ -74,24 +77,12 @@ std::optional<Need> Measure(QWidget& widget) {
   return std::nullopt;
 }
 
-class TextFitTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(home_.isValid());
-    qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
-    qputenv("ORVANE_SERIAL_PORTS", "");
-    const char* argv[] = {"orvane-utility"};
-    platform::SetCommandLine(1, argv);
-  }
-  void TearDown() override { TheOrvaneProc().Reset(); }
-
-  QTemporaryDir home_;
-};
+class TextFitTest : public testing_support::WindowFixture<> {};
 
 }  // namespace
 
 TEST_F(TextFitTest, EveryControlTextOfEveryLanguageFitsItsControl) {
-  CMainForm form(kSourceDir);
+  CMainForm form(kSourceDir, document_);
   std::vector<ui::TemplateDialog*> dialogs{&form};
   for (auto* page : form.findChildren<ui::TemplateDialog*>()) dialogs.push_back(page);
   std::set<int> rendered;
@@ -130,7 +121,8 @@ TEST_F(TextFitTest, EveryControlTextOfEveryLanguageFitsItsControl) {
       int id;
       const char* key;
     } extras[] = {{IDC_BUTTON_CONNECT, "IDS_BUTTON_DISCONNECT"}, {IDC_BUTTON_STOP, "IDC_BUTTON_STOP"},
-                  {IDC_BUTTON_SAVE, "IDC_BUTTON_SAVE"}, {IDC_BUTTON_LOAD, "IDC_BUTTON_LOAD"}};
+                  {IDC_BUTTON_SAVE, "IDC_BUTTON_SAVE"}, {IDC_BUTTON_LOAD, "IDC_BUTTON_LOAD"},
+                  {IDC_BUTTON_OPENFILE, "IDC_BUTTON_OPENFILE"}, {IDC_BUTTON_SAVEFILE, "IDC_BUTTON_SAVEFILE"}};
     for (const auto& extra : extras) {
       const QString shown = form.GetText(extra.id);
       const QString text = QString::fromStdString(platform::CurrentLanguage().GetText(extra.key));
@@ -145,6 +137,24 @@ TEST_F(TextFitTest, EveryControlTextOfEveryLanguageFitsItsControl) {
                          .arg(QString::fromUtf8(extra.key), text)
                          .arg(need->needed.width())
                          .arg(need->available.width());
+    }
+    // The firmware page's note while a file is edited without a controller.
+    {
+      ui::TemplateDialog& update = *form.UpdatePage();
+      const QString text = QString::fromStdString(platform::CurrentLanguage().GetText("IDS_FW_NEEDS_CONTROLLER"));
+      ASSERT_FALSE(text.isEmpty());
+      const QString shown = update.GetText(IDC_FIRMWARE_STATIC_INFO2);
+      update.SetText(IDC_FIRMWARE_STATIC_INFO2, text);
+      const auto need = Measure(*update.Control(IDC_FIRMWARE_STATIC_INFO2));
+      update.SetText(IDC_FIRMWARE_STATIC_INFO2, shown);
+      ++measured;
+      if (need && !need->Fits())
+        offenders << QStringLiteral("  update page, IDS_FW_NEEDS_CONTROLLER \"%1\": needs %2x%3 px, has %4x%5")
+                         .arg(text)
+                         .arg(need->needed.width())
+                         .arg(need->needed.height())
+                         .arg(need->available.width())
+                         .arg(need->available.height());
     }
     EXPECT_GT(measured, 100) << language.name;
     EXPECT_TRUE(offenders.isEmpty()) << language.name << ": texts cut off\n"

@@ -27,6 +27,7 @@
 #include "res/ids_main_form.h"
 #include "sim/simulator.h"
 #include "support/qt_wait.h"
+#include "support/window_fixture.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
 
@@ -45,28 +46,23 @@ config::Image ImageOf(const sim::Bytes& bytes) {
 
 sim::Bytes BytesOf(const config::Image& image) { return sim::Bytes(image.begin(), image.end()); }
 
-class ConfigurationWindowTest : public ::testing::Test {
+class ConfigurationWindowTest : public testing_support::WindowFixture<> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(home_.isValid());
-    qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
-    qputenv("XDG_DATA_HOME", home_.filePath("data").toUtf8());
-    qputenv("ORVANE_SERIAL_PORTS", pty_.c_str());
-    const char* argv[] = {"orvane-utility"};
-    platform::SetCommandLine(1, argv);
-    form_ = std::make_unique<CMainForm>(kModuleDir);
+    WindowFixture::SetUp();
+    UseSerialPorts(pty_);
+    MakeForm(kModuleDir);
     form_->ApplyLanguage(QStringLiteral("English"));
   }
   void TearDown() override {
     ui::SetFileDialogHandler({});
-    form_.reset();
-    TheOrvaneProc().Reset();
+    WindowFixture::TearDown();
   }
 
   void Click(int id) { form_->ControlAs<QAbstractButton>(id)->click(); }
   void Connect() {
     Click(IDC_BUTTON_CONNECT);
-    ASSERT_TRUE(WaitUntil([] { return TheOrvaneProc().IsConnected() != 0; }));
+    ASSERT_TRUE(WaitUntil([this] { return Connected(); }));
   }
   // Every file dialog picks `path`.
   void PickFile(const QString& path) {
@@ -89,10 +85,8 @@ class ConfigurationWindowTest : public ::testing::Test {
   }
   QString Status() const { return form_->StatusText(); }
 
-  QTemporaryDir home_;
   sim::Simulator controller_;
   std::string pty_ = controller_.StartPty();
-  std::unique_ptr<CMainForm> form_;
 };
 
 }  // namespace
@@ -126,7 +120,7 @@ TEST_F(ConfigurationWindowTest, ExportThenImportRestoresTheControllerAndThePages
   ASSERT_TRUE(config::SetByName("basic.beep", changed, beep_was_on ? "false" : "true", nullptr));
   ASSERT_TRUE(config::SetByName("web.host", changed, "elsewhere.example", nullptr));
   controller_.LoadMemory(BytesOf(changed));
-  TheOrvaneProc().Reset();  // connect afresh so the window shows the changed room
+  proxy_.Reset();  // connect afresh so the window shows the changed room
   Connect();
   ASSERT_EQ(form_->BasicPage()->GetCheck(2103), !beep_was_on);
 
@@ -166,8 +160,8 @@ TEST_F(ConfigurationWindowTest, FileDialogsStartInTheFolderLastUsed) {
   ASSERT_TRUE(QFile::exists(path));
   Click(IDC_BUTTON_LOAD);
   form_.reset();
-  TheOrvaneProc().Reset();
-  form_ = std::make_unique<CMainForm>(kModuleDir);
+  proxy_.Reset();
+  MakeForm(kModuleDir);
   Connect();
   Click(IDC_BUTTON_LOAD);
   ASSERT_EQ(folders.size(), 3u);

@@ -22,6 +22,7 @@
 #include "res/ids_update_page.h"
 #include "sim/simulator.h"
 #include "support/qt_wait.h"
+#include "support/window_fixture.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
 
@@ -52,25 +53,19 @@ QString Caption(const char* key) {
 }
 QString Text(const char* key) { return QString::fromStdString(platform::CurrentLanguage().GetText(key)); }
 
-class UpdatePageTest : public ::testing::Test {
+class UpdatePageTest : public testing_support::WindowFixture<> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(home_.isValid());
-    qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
-    qputenv("HOME", home_.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home_.filePath("data").toUtf8());
-    qputenv("ORVANE_SERIAL_PORTS", pty_.c_str());
-    const char* argv[] = {"orvane-utility"};
-    platform::SetCommandLine(1, argv);
+    WindowFixture::SetUp();
+    UseSerialPorts(pty_);
   }
   void TearDown() override {
     ui::SetFileDialogHandler({});
-    form_.reset();
-    TheOrvaneProc().Reset();
+    WindowFixture::TearDown();
   }
 
   CMainForm& MakeForm() {
-    form_ = std::make_unique<CMainForm>(kModuleDir);
+    WindowFixture::MakeForm(kModuleDir);
     page_ = form_->UpdatePage();
     // Only the tests of a silent boot loader shorten the watchdog: a loaded machine must
     // not end the others.
@@ -81,7 +76,7 @@ class UpdatePageTest : public ::testing::Test {
   void ConnectSerial() {
     MakeForm();
     form_->ControlAs<QAbstractButton>(IDC_BUTTON_CONNECT)->click();
-    ASSERT_TRUE(WaitUntil([] { return TheOrvaneProc().IsConnected() != 0; }));
+    ASSERT_TRUE(WaitUntil([this] { return Connected(); }));
     form_->Tabs()->setCurrentIndex(CMainForm::kTabUpdate);
   }
   // The user picks `bytes` (written as `name`) with the browse button.
@@ -109,10 +104,8 @@ class UpdatePageTest : public ::testing::Test {
     return out;
   }
 
-  QTemporaryDir home_;
   sim::Simulator controller_;
   std::string pty_ = controller_.StartPty();
-  std::unique_ptr<CMainForm> form_;
   CTabPageUPDATE* page_ = nullptr;
   std::vector<ui::MessageBoxRequest> boxes_;
   ui::ScopedMessageBoxHandler box_handler_{[this](const ui::MessageBoxRequest& r) {
@@ -198,13 +191,13 @@ TEST_P(UploadThroughTheForm, SendsTheRecordsTheBootLoaderAsksForAndTellsHowItEnd
     EXPECT_EQ(boxes_[0].caption, Caption("IDS_FWMSG_UPLOAD_COMPLETED"));
     EXPECT_TRUE(boxes_[0].type & ui::MB_ICONINFORMATION);
     // The controller restarts into its new firmware: the connection was ended.
-    EXPECT_FALSE(TheOrvaneProc().IsConnected());
+    EXPECT_FALSE(proxy_.IsConnected());
     EXPECT_EQ(form_->StatusText(), Text("IDS_MSG_DISCONNECT"));
   } else {
     EXPECT_EQ(boxes_[0].caption, Caption("IDS_FWMSG_UPLOAD_STOPPED"));
     EXPECT_TRUE(boxes_[0].type & ui::MB_ICONWARNING);
     // Still connected to a controller in its boot loader: the user can upload again.
-    EXPECT_TRUE(TheOrvaneProc().IsConnected());
+    EXPECT_TRUE(proxy_.IsConnected());
     EXPECT_TRUE(page_->IsEnabled(IDC_FIRMWARE_BUTTON_START));
     EXPECT_TRUE(page_->IsEnabled(IDC_FIRMWARE_BUTTON_BROWSE));
     EXPECT_EQ(page_->Progress()->GetOverlayText(), Text("IDC_PROGRESS_FWPROC1"));
@@ -252,7 +245,7 @@ TEST_F(UpdatePageTest, FileOfTheTrailerAloneCompletesAtTheFirstAnswer) {
   ASSERT_TRUE(WaitForBox());
   EXPECT_EQ(boxes_[0].caption, Caption("IDS_FWMSG_UPLOAD_COMPLETED"));
   EXPECT_TRUE(Received().empty());
-  EXPECT_FALSE(TheOrvaneProc().IsConnected());
+  EXPECT_FALSE(proxy_.IsConnected());
 }
 
 TEST_F(UpdatePageTest, BrowseStartsAtHomeThenInTheFolderLastUsedAndRefusesOtherFiles) {
@@ -284,7 +277,7 @@ TEST_F(UpdatePageTest, BrowseStartsAtHomeThenInTheFolderLastUsedAndRefusesOtherF
 
   // The folder is kept for the next run of the program.
   form_.reset();
-  TheOrvaneProc().Reset();
+  proxy_.Reset();
   ConnectSerial();
   Choose(FileOf(kRecords));
   EXPECT_EQ(dialog_folders_.back(), home_.filePath("other"));
@@ -336,7 +329,7 @@ TEST_F(UpdatePageTest, NetworkConnectionShowsTheNoticeWithTheFileControlsDisable
   const char* argv[] = {"orvane-utility", arg.c_str()};
   platform::SetCommandLine(2, argv);
   MakeForm();
-  ASSERT_TRUE(WaitUntil([] { return TheOrvaneProc().IsConnected() != 0; }));
+  ASSERT_TRUE(WaitUntil([this] { return Connected(); }));
   EXPECT_EQ(page_->Progress()->GetOverlayText(), Text("IDC_PROGRESS_FWPROC3"));
   EXPECT_FALSE(page_->IsEnabled(IDC_FIRMWARE_EDIT_PATH));
   EXPECT_FALSE(page_->IsEnabled(IDC_FIRMWARE_BUTTON_BROWSE));

@@ -51,7 +51,7 @@ TEST_F(BasicPageTest, CheckBoxesWriteTheirOwnBitAndKeepTheOthers) {
   EXPECT_EQ(stored[p::kPadOptions], 0xFF);
   EXPECT_EQ(stored[p::kPowerMacro], 0x12);
   EXPECT_EQ(stored[p::kMotorAction], 0x07);
-  EXPECT_TRUE(std::equal(stored.begin(), stored.end(), TheOrvaneProc().Image()));
+  EXPECT_TRUE(std::equal(stored.begin(), stored.end(), proxy_.Image()));
 
   // A motor box greys its delay controls, never its running time.
   Click(page, IDC_MOTOR_CHECK_PROJOFFM1);
@@ -74,7 +74,7 @@ TEST_F(BasicPageTest, TimingsAreSentAsTypedWithoutWaitingAndNotAgainAfterTheTime
   ShowPage(&page);
   EXPECT_EQ(page.GetText(IDC_MOTOR_EDIT_PROJONDELAYM1), QStringLiteral("0"));
   EXPECT_EQ(page.GetText(IDC_MOTOR_EDIT_PROJOFFTIMEM1), QStringLiteral("240"));
-  EXPECT_EQ(TheOrvaneProc().Image()[p::kScreenOffRunTime], 250);  // kept until the user changes it
+  EXPECT_EQ(proxy_.Image()[p::kScreenOffRunTime], 250);  // kept until the user changes it
   ASSERT_TRUE(writes_.empty());  // filling the page sends nothing
 
   const auto up = [](QLineEdit* edit) { QTest::keyClick(edit, Qt::Key_Up); };
@@ -135,7 +135,7 @@ TEST_F(BasicPageTest, TimerSendsAgainWithAcknowledgementWhenTheImageChangedMeanw
   TypeInto(page.EditControl(IDC_MOTOR_EDIT_PROJONDELAYM1), QStringLiteral("7"));
   ASSERT_EQ(writes_.size(), 1u);
   EXPECT_EQ(writes_[0].wait_ms, 0);
-  TheOrvaneProc().Image()[p::kScreenOnDelay] = 3;
+  proxy_.Image()[p::kScreenOnDelay] = 3;
   ASSERT_TRUE(WaitUntil([&] { return writes_.size() == 2; }, 2s));
   EXPECT_EQ(writes_[1].address, 0x23);
   EXPECT_EQ(writes_[1].data, std::vector<std::uint8_t>{7});
@@ -150,13 +150,13 @@ TEST_F(BasicPageTest, TimerSendsAgainWithAcknowledgementWhenTheImageChangedMeanw
 TEST_F(BasicPageTest, NothingIsSentWhileNotConnected) {
   MakeForm();
   controller_.SetSilent(true);  // the search keeps trying the simulator's line
-  qputenv("ORVANE_SERIAL_PORTS", pty_.c_str());
+  UseSerialPorts(pty_);
   Click(*form_, IDC_BUTTON_CONNECT);
-  ASSERT_NE(TheOrvaneProc().SerialLink(), nullptr);
+  ASSERT_NE(proxy_.SerialLink(), nullptr);
 
-  CTabPageDEF page;  // enabled, unlike the form's own page
+  CTabPageDEF page(document_);  // enabled, unlike the form's own page
   page.show();
-  TheOrvaneProc().Image()[p::kPadOptions] = 0x01;
+  proxy_.Image()[p::kPadOptions] = 0x01;
   page.UpdateFromImage();
   EXPECT_FALSE(page.IsReady());
   EXPECT_FALSE(page.GetCheck(IDC_PAD_CHECK_BEEP));
@@ -166,7 +166,7 @@ TEST_F(BasicPageTest, NothingIsSentWhileNotConnected) {
   QTest::keyClick(page.EditControl(IDC_MOTOR_EDIT_PROJOFFTIMEM1), Qt::Key_Up);
   EXPECT_TRUE(writes_.empty());
   EXPECT_FALSE(ControllerTook(1, 700ms));
-  EXPECT_EQ(TheOrvaneProc().Image()[p::kScreenOnDelay], 0);
+  EXPECT_EQ(proxy_.Image()[p::kScreenOnDelay], 0);
 }
 
 }  // namespace
@@ -231,5 +231,5 @@ TEST_F(BasicPageTest, EveryTimingAndEveryBoxReachesItsOwnPlaceInTheController) {
     controller_holds("box", b.box);
     EXPECT_EQ(page.GetCheck(b.box), (expected[static_cast<std::size_t>(b.offset)] & b.bit) != 0) << b.box;
   }
-  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), TheOrvaneProc().Image()));
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), proxy_.Image()));
 }

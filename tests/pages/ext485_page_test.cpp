@@ -40,7 +40,7 @@ TEST_F(Ext485PageTest, RowsEnterAndEscapeChangeNothingInTheController) {
   EXPECT_TRUE(writes_.empty());
   EXPECT_FALSE(ControllerTook(1, 300ms));
   EXPECT_EQ(Memory(), before);
-  EXPECT_TRUE(std::equal(before.begin(), before.end(), TheOrvaneProc().Image()));
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), proxy_.Image()));
 }
 
 TEST_F(Ext485PageTest, LanguageChangeSetsOnlyTheHeader) {

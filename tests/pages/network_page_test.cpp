@@ -318,7 +318,7 @@ TEST_F(NetworkPageTest, TextsThatDoNotFitTheirFieldAreRefusedByName) {
     EXPECT_TRUE(asked_[0].text.contains(name)) << asked_[0].text.toStdString();
     EXPECT_TRUE(asked_[0].text.contains(QString::number(c.limit))) << asked_[0].text.toStdString();
     EXPECT_FALSE(asked_[0].caption.isEmpty());
-    EXPECT_EQ(TheOrvaneProc().Image()[p::kWebMonitoring], before[p::kWebMonitoring]);  // nothing stored
+    EXPECT_EQ(proxy_.Image()[p::kWebMonitoring], before[p::kWebMonitoring]);  // nothing stored
   }
   ASSERT_TRUE(ControllerTook(1));
   const sim::Bytes stored = Memory();
@@ -360,7 +360,7 @@ TEST_F(NetworkPageTest, TextsWithControlCharactersAreRefusedByName) {
         platform::CurrentLanguage().GetFormattedText("IDS_NETMSG_FIELD_CONTROL_CHAR", {name.trimmed().toStdString()}));
     EXPECT_EQ(asked_[0].text, QString::fromStdString(message));
   }
-  EXPECT_TRUE(std::equal(before.begin(), before.end(), TheOrvaneProc().Image()));
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), proxy_.Image()));
 }
 
 // Over the network the link keeps the old address: the user is told where the controller

@@ -27,6 +27,7 @@
 #include "res/ids_main_form.h"
 #include "sim/simulator.h"
 #include "support/qt_wait.h"
+#include "support/window_fixture.h"
 #include "ui/edit.h"
 #include "ui/ip_address_edit.h"
 #include "ui/template_dialog.h"
@@ -45,24 +46,19 @@ inline QString FileText(const char* language, const char* key) {
   return QString::fromStdString(platform::ExpandLineBreaks(ini->Get("STRING", key, "")));
 }
 
-class PageTest : public ::testing::Test {
+class PageTest : public WindowFixture<> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(home_.isValid());
-    qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
-    qputenv("ORVANE_SERIAL_PORTS", "");
-    const char* argv[] = {"orvane-utility"};
-    platform::SetCommandLine(1, argv);
+    WindowFixture::SetUp();
     pages::SetPageWriteObserver([this](const pages::PageWrite& write) { writes_.push_back(write); });
   }
   void TearDown() override {
     pages::SetPageWriteObserver({});
-    form_.reset();
-    TheOrvaneProc().Reset();
+    WindowFixture::TearDown();
   }
 
   CMainForm& MakeForm() {
-    form_ = std::make_unique<CMainForm>(kModuleDir);
+    WindowFixture::MakeForm(kModuleDir);
     form_->show();
     form_->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
@@ -73,9 +69,9 @@ class PageTest : public ::testing::Test {
   void ConnectSerial(const sim::Bytes& memory = sim::Simulator::FactoryMemory()) {
     controller_.LoadMemory(memory);
     if (!form_) MakeForm();
-    qputenv("ORVANE_SERIAL_PORTS", pty_.c_str());
+    UseSerialPorts(pty_);
     Click(*form_, IDC_BUTTON_CONNECT);
-    ASSERT_TRUE(WaitUntil([] { return TheOrvaneProc().IsConnected() != 0; })) << form_->StatusText().toStdString();
+    ASSERT_TRUE(WaitUntil([this] { return Connected(); })) << form_->StatusText().toStdString();
   }
 
   void ConnectUdp(const sim::Bytes& memory = sim::Simulator::FactoryMemory()) {
@@ -84,7 +80,7 @@ class PageTest : public ::testing::Test {
     if (!form_) MakeForm();
     form_->SetText(IDC_COMBO_CONNECTION, QStringLiteral("127.0.0.1:%1").arg(port));
     Click(*form_, IDC_BUTTON_CONNECT);
-    ASSERT_TRUE(WaitUntil([] { return TheOrvaneProc().IsConnected() != 0; })) << form_->StatusText().toStdString();
+    ASSERT_TRUE(WaitUntil([this] { return Connected(); })) << form_->StatusText().toStdString();
   }
 
   // Brings the tab holding `page` to the front so its widgets can take the focus.
@@ -147,10 +143,8 @@ class PageTest : public ::testing::Test {
   int ControllerWrites() const { return controller_.GetStats().Count(sim::Request::kBlockWrite); }
   sim::Bytes Memory() const { return controller_.Memory(); }
 
-  QTemporaryDir home_;
   sim::Simulator controller_;
   std::string pty_ = controller_.StartPty();
-  std::unique_ptr<CMainForm> form_;
   std::vector<pages::PageWrite> writes_;
 };
 

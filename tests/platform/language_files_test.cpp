@@ -130,11 +130,15 @@ const std::vector<std::string> kWindowKeys = {
     "IDS_SETTING_WEB_INDEX", "IDS_VALUE_ON", "IDS_VALUE_OFF", "IDS_VALUE_UNSET", "IDS_VALUE_NONE",
     "IDS_VALUE_EVEN", "IDS_VALUE_ODD", "IDS_VALUE_RS232", "IDS_VALUE_PJLINK", "IDS_VALUE_PICTURE",
     "IDS_VALUE_SOUND", "IDS_VALUE_BOTH", "IDS_VALUE_BAUD", "IDS_VALUE_SECONDS", "IDS_VALUE_EMPTY",
+    // A configuration file edited without a controller
+    "IDC_BUTTON_OPENFILE", "IDC_BUTTON_SAVEFILE", "IDS_MSG_FILE_OPENED", "IDS_MSG_FILE_UNSAVED",
+    "IDS_MSG_FILE_TO_CONTROLLER", "IDS_FW_NEEDS_CONTROLLER",
 };
 // Message boxes of the configuration files, whose last line is the caption.
 const std::set<std::string> kConfigurationBoxes = {"IDS_MSG_CONFIG_SAVE_ERROR", "IDS_MSG_CONFIG_READ_ERROR",
                                                    "IDS_MSG_RESTORE_FAILED", "IDS_MSG_BACKUP_FAILED",
-                                                   "IDS_MSG_FACTORYRESET_BACKUP", "IDS_MSG_RESTORE_STOPPED"};
+                                                   "IDS_MSG_FACTORYRESET_BACKUP", "IDS_MSG_RESTORE_STOPPED",
+                                                   "IDS_MSG_FILE_UNSAVED", "IDS_MSG_FILE_TO_CONTROLLER"};
 
 platform::IniFile LoadLanguage(const char* name) {
   std::error_code error;

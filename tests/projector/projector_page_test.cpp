@@ -27,6 +27,7 @@
 #include "res/ids_projector_rs232.h"
 #include "sim/simulator.h"
 #include "support/qt_wait.h"
+#include "support/window_fixture.h"
 #include "ui/combo_box.h"
 #include "ui/file_dialog.h"
 #include "ui/ip_address_edit.h"
@@ -39,29 +40,24 @@ using testing_support::WaitUntil;
 
 const std::filesystem::path kModuleDir = ORVANE_MODULE_DIR;
 
-class ProjectorPageTest : public ::testing::Test {
+class ProjectorPageTest : public testing_support::WindowFixture<> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(home_.isValid());
-    qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
-    qputenv("HOME", home_.path().toUtf8());
-    qputenv("ORVANE_SERIAL_PORTS", pty_.c_str());
-    const char* argv[] = {"orvane-utility"};
-    platform::SetCommandLine(1, argv);
+    WindowFixture::SetUp();
+    UseSerialPorts(pty_);
     BeforeConnect();
-    form_ = std::make_unique<CMainForm>(kModuleDir);
+    MakeForm(kModuleDir);
     form_->show();
     form_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
     form_->ControlAs<QAbstractButton>(IDC_BUTTON_CONNECT)->click();
-    ASSERT_TRUE(WaitUntil([] { return TheOrvaneProc().IsConnected() != 0; }));
+    ASSERT_TRUE(WaitUntil([this] { return Connected(); }));
     form_->Tabs()->setCurrentIndex(CMainForm::kTabProjector);
     controller_.ResetStats();
   }
   void TearDown() override {
     ui::SetFileDialogHandler({});
-    form_.reset();
-    TheOrvaneProc().Reset();
+    WindowFixture::TearDown();
   }
 
   virtual void BeforeConnect() {}
@@ -102,7 +98,7 @@ class ProjectorPageTest : public ::testing::Test {
   }
   void ExpectControllerHoldsTheImage() {
     const sim::Bytes memory = controller_.Memory();
-    EXPECT_EQ(std::memcmp(memory.data(), TheOrvaneProc().Image(), p::kImageSize), 0);
+    EXPECT_EQ(std::memcmp(memory.data(), proxy_.Image(), p::kImageSize), 0);
   }
 
   static void Focus(QWidget* widget) {
@@ -137,11 +133,9 @@ class ProjectorPageTest : public ::testing::Test {
     return path;
   }
 
-  QTemporaryDir home_;
   QTemporaryDir files_;
   sim::Simulator controller_;
   std::string pty_ = controller_.StartPty();
-  std::unique_ptr<CMainForm> form_;
 };
 
 TEST_F(ProjectorPageTest, ImportWritesNameFlagsLineSettingsAndEveryRowAndTheControllerHoldsTheFile) {

@@ -268,6 +268,8 @@ TEST(DialogTemplates, StylesAndLimitsThePagesRelyOn) {
       {IDD_MAIN_FORM, IDC_TAB_PLACEHOLDER, ui::kHidden, 0, 0},
       {IDD_MAIN_FORM, IDC_BUTTON_SAVE, ui::kHidden, 0, 0},
       {IDD_MAIN_FORM, IDC_BUTTON_LOAD, ui::kHidden, 0, 0},
+      {IDD_MAIN_FORM, IDC_BUTTON_OPENFILE, ui::kHidden, 0, 0},
+      {IDD_MAIN_FORM, IDC_BUTTON_SAVEFILE, ui::kHidden, 0, 0},
       {IDD_MAIN_FORM, IDC_BUTTON_FACTORYRESET, 0, ui::kHidden, 0},
       {IDD_MAIN_FORM, IDC_COMBO_LANGUAGE, ui::kSort, 0, 0},
   };
@@ -291,7 +293,7 @@ TEST(DialogTemplates, StylesAndLimitsThePagesRelyOn) {
 // from the headers, whose names are the keys, so a key on the wrong control shows here.
 const std::map<std::string, int> kControlKeys[] = {
     {KEY(IDC_BUTTON_SAVE), KEY(IDC_BUTTON_LOAD), KEY(IDC_BUTTON_FACTORYRESET), KEY(IDC_BUTTON_CONNECT),
-     KEY(IDC_BUTTON_STOP)},
+     KEY(IDC_BUTTON_STOP), KEY(IDC_BUTTON_OPENFILE), KEY(IDC_BUTTON_SAVEFILE)},
     {KEY(IDC_PAGEUPDATE_HEADER), KEY(IDC_FIRMWARE_STATIC_INFO1), KEY(IDC_FIRMWARE_STATIC_INFO2),
      KEY(IDC_FIRMWARE_STATIC_UPDATE1), KEY(IDC_FIRMWARE_STATIC_UPDATE2), KEY(IDC_FIRMWARE_STATIC_UPDATE3),
      KEY(IDC_FIRMWARE_BUTTON_BROWSE), KEY(IDC_FIRMWARE_BUTTON_START), KEY(IDC_FIRMWARE_BUTTON_STOP)},
