@@ -98,6 +98,8 @@ CMainForm::CMainForm(std::filesystem::path module_folder, QWidget* parent)
                                      basic_->UpdateFromImage();
                                    }});
 
+  backup_ = std::make_unique<config::BackupPrompt>(this, TheOrvaneProc(), TheOrvaneProc().Memory());
+
   FillLanguageList();
 
   if (ui::ComboBox* connection = Combo(IDC_COMBO_CONNECTION)) {
@@ -158,7 +160,7 @@ void CMainForm::ConnectPages() {
   update_->SetBeforeUploadHook([this] {
     COrvaneProc& proxy = TheOrvaneProc();
     if (!proxy.IsConnected()) return true;
-    const config::BackupDecision backup = config::BackupBeforeErasing(this, proxy.Memory());
+    const config::BackupDecision backup = backup_->BeforeErasing(proxy.Retries());
     SetStatus(backup.status);
     return backup.go_on;
   });
@@ -170,9 +172,11 @@ QString CMainForm::StatusText() const { return GetText(IDC_STATUS_TEXT); }
 
 platform::LResult CMainForm::OnMessage(platform::MessageId message, platform::WParam w, platform::LParam) {
   if (message == protocol::OrvaneRxDataMessage()) {
+    backup_->OnReply(static_cast<int>(w));
     transfer_->OnReply(static_cast<int>(w));
     OnOrvaneRxData(static_cast<int>(w));
   } else if (message == protocol::OrvaneRxTimeoutMessage()) {
+    backup_->OnTimeout(static_cast<int>(w));
     transfer_->OnTimeout(static_cast<int>(w));
   } else if (message == platform::kTimerMessage) {
     OnFormTimer(static_cast<unsigned>(w));
@@ -405,7 +409,7 @@ void CMainForm::OnConnection() {
   // Asked once the window shows what the reset would replace.
   if (factory_reset_pending_) {
     factory_reset_pending_ = 0;
-    const config::BackupDecision backup = config::BackupBeforeErasing(this, proxy.Memory());
+    const config::BackupDecision backup = backup_->BeforeErasing(proxy.Retries());
     SetStatus(backup.status);
     const int answer =
         !backup.go_on ? ui::IDNO
@@ -566,7 +570,7 @@ void CMainForm::OnFactoryResetNotFound() {
 // One click used to erase the controller: now its configuration is saved first and the
 // user says yes to a question that names the backup.
 bool CMainForm::ConfirmFactoryReset() {
-  const config::BackupDecision backup = config::BackupBeforeErasing(this, TheOrvaneProc().Memory());
+  const config::BackupDecision backup = backup_->BeforeErasing(TheOrvaneProc().Retries());
   SetStatus(backup.status);
   if (!backup.go_on) return false;
   if (backup.path.isEmpty()) return true;  // the user chose to go on without a backup

@@ -23,6 +23,9 @@ class CTabPageNETWORK;
 class CTabPagePROJ;
 class CTabPageUPDATE;
 class ConfigurationTransfer;
+namespace config {
+class BackupPrompt;
+}
 
 class CMainForm : public ui::TemplateDialog {
   Q_OBJECT
@@ -140,4 +143,5 @@ class CMainForm : public ui::TemplateDialog {
   // The language whose texts are shown; empty until one has been applied.
   QString applied_language_;
   std::unique_ptr<ConfigurationTransfer> transfer_;  // buttons 1031 and 1032
+  std::unique_ptr<config::BackupPrompt> backup_;     // before a factory reset or an upload
 };

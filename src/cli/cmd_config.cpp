@@ -15,6 +15,7 @@
 #include "config/configuration_file.h"
 #include "config/configuration_restore.h"
 #include "config/network_rules.h"
+#include "config/second_read.h"
 #include "config/setting_values.h"
 #include "protocol/reply_match.h"
 
@@ -234,15 +235,40 @@ int OneOrTwoFiles(Console& console, const CommandArgs& args, const char* name, s
 }  // namespace
 
 int ReadImageAgain(Context& context, const std::string& what) {
-  const Image first = config::ImageOf(context.session->Memory());
-  const Ack ack = context.session->ReadAll();
-  if (ack != Ack::kAcknowledged) return ReportAck(context.console, ack, what + ": reading the controller again");
-  if (config::ImageOf(context.session->Memory()) != first) {
-    context.console.Message(what + ": the controller gave two different configurations when read twice (a damaged "
-                            "reply?); nothing was written");
-    return kExitFailed;
+  Session& session = *context.session;
+  config::SecondRead read(session.Proxy(), session.Proxy().Memory());
+  read.SetRetries(session.Proxy().Retries());
+  session.SetReplyObserver([&read](int code, bool timeout) {
+    if (timeout)
+      read.OnTimeout(code);
+    else
+      read.OnReply(code);
+  });
+  std::optional<config::SecondReadOutcome> outcome;
+  read.Start([&outcome](config::SecondReadOutcome finished) {
+    outcome = finished;
+    WakeWait();
+  });
+  // The read times itself; this only bounds a wait that nothing ends.
+  const WaitResult waited =
+      WaitUntil([&] { return outcome.has_value() || session.PortLost(); }, std::chrono::minutes(1));
+  session.SetReplyObserver({});
+  read.Cancel();
+  const std::string reading = what + ": reading the controller again";
+  if (waited == WaitResult::kInterrupted) return ReportAck(context.console, Ack::kInterrupted, reading);
+  switch (outcome.value_or(config::SecondReadOutcome::kNoAnswer)) {
+    case config::SecondReadOutcome::kSame:
+      return kExitOk;
+    case config::SecondReadOutcome::kDiffers:
+      context.console.Message(what + ": the controller gave two different configurations when read twice (a damaged "
+                              "reply?); nothing was written");
+      return kExitFailed;
+    case config::SecondReadOutcome::kNotSent:
+      return ReportAck(context.console, Ack::kNotSent, reading);
+    case config::SecondReadOutcome::kNoAnswer:
+      break;
   }
-  return kExitOk;
+  return ReportAck(context.console, Ack::kNoAnswer, reading);
 }
 
 int KeepAutomaticBackup(Context& context, const CommandArgs& args, std::string& path) {

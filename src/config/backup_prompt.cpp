@@ -1,5 +1,8 @@
 #include "config/backup_prompt.h"
 
+#include <QEventLoop>
+#include <optional>
+
 #include "config/auto_backup.h"
 #include "platform/language_texts.h"
 #include "ui/message_box.h"
@@ -13,11 +16,32 @@ QString Formatted(std::string_view key, std::initializer_list<platform::FormatAr
   return QString::fromStdString(platform::CurrentLanguage().GetFormattedText(key, args));
 }
 
+std::string Text(std::string_view key) { return platform::CurrentLanguage().GetText(key); }
+
 }  // namespace
 
-BackupDecision BackupBeforeErasing(QWidget* parent, const protocol::ControllerMemory& memory) {
+BackupPrompt::BackupPrompt(QWidget* parent, protocol::FrameSender& sender, protocol::ControllerMemory& memory)
+    : parent_(parent), memory_(memory), read_(sender, memory) {}
+
+BackupDecision BackupPrompt::BeforeErasing(std::uint32_t retries) {
   BackupDecision decision;
-  const BackupResult saved = SaveAutoBackup(memory);
+  std::optional<SecondReadOutcome> outcome;
+  QEventLoop loop;
+  read_.SetRetries(retries);
+  read_.Start([&outcome, &loop](SecondReadOutcome finished) {
+    outcome = finished;
+    loop.quit();
+  });
+  // The read ends itself (its own deadline); clicks wait until it has.
+  if (!outcome) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  if (outcome != SecondReadOutcome::kSame) {
+    const std::string why =
+        Text(outcome == SecondReadOutcome::kDiffers ? "IDS_BACKUP_READS_DIFFER" : "IDS_BACKUP_NO_SECOND_READ");
+    decision.status = Formatted("IDS_MSG_BACKUP_NONE", {why});
+    ui::MessageBoxWithCaptionLine(parent_, Formatted("IDS_MSG_BACKUP_UNPROVEN", {why}), ui::MB_OK | ui::MB_ICONERROR);
+    return decision;
+  }
+  const BackupResult saved = SaveAutoBackup(memory_);
   if (saved.ok) {
     decision.go_on = true;
     decision.path = saved.path;
@@ -25,11 +49,8 @@ BackupDecision BackupBeforeErasing(QWidget* parent, const protocol::ControllerMe
     return decision;
   }
   decision.status = Formatted("IDS_MSG_BACKUP_NONE", {saved.error});
-  // The last line of the text is the caption.
-  const QString text = Formatted("IDS_MSG_BACKUP_FAILED", {saved.error});
-  const qsizetype cut = text.lastIndexOf('\n');
-  const int answer = ui::MessageBox(parent, cut < 0 ? text : text.left(cut), cut < 0 ? QString() : text.mid(cut + 1),
-                                    ui::MB_YESNO | ui::MB_ICONWARNING);
+  const int answer =
+      ui::MessageBoxWithCaptionLine(parent_, Formatted("IDS_MSG_BACKUP_FAILED", {saved.error}), ui::MB_YESNO | ui::MB_ICONWARNING);
   decision.go_on = answer == ui::IDYES;
   return decision;
 }

@@ -276,8 +276,11 @@ TEST_F(MainFormTest, FactoryResetWhileConnectedDisconnectsAndSearchesAgainAfterF
 TEST_F(MainFormTest, FactoryResetWithoutAcknowledgementStillSearchesAfresh) {
   CMainForm& form = MakeForm();
   ConnectSerial();
-  controller_.SetSilent(true);
-  ui::ScopedMessageBoxHandler yes([](const ui::MessageBoxRequest&) { return ui::IDYES; });
+  // Silent from the question on: the backup's second read is still answered.
+  ui::ScopedMessageBoxHandler yes([this](const ui::MessageBoxRequest&) {
+    controller_.SetSilent(true);
+    return ui::IDYES;
+  });
   Click(IDC_BUTTON_FACTORYRESET);
   ASSERT_TRUE(WaitUntil([] { return !Connected(); }, 6s));
   ASSERT_NE(TheOrvaneProc().SerialLink(), nullptr);

@@ -86,7 +86,8 @@ const std::vector<std::string> kWindowKeys = {
     "IDC_CONFIG_PREVIEW_FIRMWARE", "IDC_CONFIG_PREVIEW_PARTIAL", "IDC_CONFIG_PREVIEW_APPLY",
     "IDC_CONFIG_PREVIEW_CANCEL", "IDS_MSG_RESTORING", "IDS_MSG_RESTORE_DONE", "IDS_MSG_RESTORE_PARTIAL",
     "IDS_MSG_RESTORE_FAILED", "IDS_MSG_RESTORE_NO_READBACK", "IDS_MSG_BACKUP_SAVED", "IDS_MSG_BACKUP_NONE",
-    "IDS_MSG_BACKUP_FAILED", "IDS_MSG_FACTORYRESET_BACKUP",
+    "IDS_MSG_BACKUP_FAILED", "IDS_MSG_FACTORYRESET_BACKUP", "IDS_MSG_BACKUP_UNPROVEN", "IDS_BACKUP_READS_DIFFER",
+    "IDS_BACKUP_NO_SECOND_READ",
     // Firmware upload: an upload that stopped, and its progress line
     "IDS_FWMSG_UPLOAD_STOPPED", "IDS_FW_PROGRESS",
     // Projector protocol files: unreadable or unwritable file, defaulted line settings
@@ -132,7 +133,8 @@ const std::vector<std::string> kWindowKeys = {
 // Message boxes of the configuration files, whose last line is the caption.
 const std::set<std::string> kConfigurationBoxes = {"IDS_MSG_CONFIG_SAVE_ERROR", "IDS_MSG_CONFIG_READ_ERROR",
                                                    "IDS_MSG_RESTORE_FAILED", "IDS_MSG_BACKUP_FAILED",
-                                                   "IDS_MSG_FACTORYRESET_BACKUP", "IDS_MSG_RESTORE_STOPPED"};
+                                                   "IDS_MSG_FACTORYRESET_BACKUP", "IDS_MSG_RESTORE_STOPPED",
+                                                   "IDS_MSG_BACKUP_UNPROVEN"};
 
 platform::IniFile LoadLanguage(const char* name) {
   std::error_code error;
