@@ -210,14 +210,25 @@ TEST_F(CliFilesTest, TextSettingsRefuseControlCharacters) {
   EXPECT_NE(restore.err.find("projector.name: the text holds a control character"), std::string::npos) << restore.err;
 }
 
-// Ctrl-C or SIGTERM ends a wait for a FIFO's writer that never writes.
+// Ctrl-C or SIGTERM ends a wait for a FIFO's writer that never writes, in every loader,
+// with the shell's status for the signal (not the status of a file that can't be read).
 TEST_F(CliFilesTest, ASignalEndsAWaitForAFifo) {
   const std::string fifo = Path("slow-fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   // A writer that stays and never writes.
   const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(writer, 0);
-  for (const int signal_number : {SIGINT, SIGTERM}) {
+  const struct {
+    std::vector<std::string> args;
+    int signal_number;
+  } cases[] = {
+      {{"read", "--file", fifo}, SIGINT},
+      {{"read", "--file", fifo}, SIGTERM},
+      {{"restore", fifo}, SIGINT},
+      {{"projector", "import", fifo}, SIGINT},
+      {{"flash", fifo}, SIGINT},
+  };
+  for (const auto& c : cases) {
     RunOptions options = Env();
     options.deadline = std::chrono::seconds(20);
     bool reading = false;
@@ -230,14 +241,16 @@ TEST_F(CliFilesTest, ASignalEndsAWaitForAFifo) {
           reading = reading || std::filesystem::read_symlink(fd.path(), ignored) == fifo;
         if (!reading) std::this_thread::yield();
       }
-      ::kill(pid, signal_number);
+      ::kill(pid, c.signal_number);
     };
-    const Result run = RunOrvane({"read", "--file", fifo}, options);
-    EXPECT_TRUE(reading);
-    EXPECT_EQ(run.status, 128 + signal_number) << run.err;
+    const Result run = RunOrvane(c.args, options);
+    EXPECT_TRUE(reading) << c.args[0];
+    EXPECT_EQ(run.status, 128 + c.signal_number) << c.args[0] << ": " << run.err;
     EXPECT_LT(run.took, std::chrono::seconds(10));
     EXPECT_NE(run.err.find("Interrupted"), std::string::npos) << run.err;
   }
+  EXPECT_EQ(sim_.GetStats().Count(sim::Request::kBlockWrite), 0);
+  EXPECT_EQ(sim_.GetStats().Count(sim::Request::kBootStart), 0);
   ::close(writer);
 }
 
