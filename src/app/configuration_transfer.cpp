@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/CConfigPreviewDlg.h"
+#include "app/refusal_words.h"
 #include "app/setting_labels.h"
 #include "config/configuration_file.h"
 #include "config/setting_values.h"
@@ -86,7 +87,7 @@ void ConfigurationTransfer::Import() {
   config::Configuration file;
   const config::FileResult read = config::ReadConfigurationFile(path, &file);
   if (!read.ok()) {
-    ShowError("IDS_MSG_CONFIG_READ_ERROR", read.message);
+    ShowError("IDS_MSG_CONFIG_READ_ERROR", app::FileRefusalText(read).toStdString());
     return;
   }
   const config::Image controller = config::ImageOf(proxy_.Memory());

@@ -253,6 +253,16 @@ TEST_F(ConfigurationWindowTest, BrokenFileIsToldAndChangesNothing) {
   Click(IDC_BUTTON_LOAD);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(boxes[0].text.contains("network.ip")) << boxes[0].text.toStdString();
+  EXPECT_TRUE(boxes[0].text.contains(path + ": IP address (network.ip): expected an IPv4 address such as "
+                                     "192.168.0.10"))
+      << boxes[0].text.toStdString();
+  // In Korean the reason is Korean too, the setting named by its Korean label.
+  ASSERT_TRUE(form_->ApplyLanguage(QStringLiteral("Korean")));
+  Click(IDC_BUTTON_LOAD);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_TRUE(boxes[1].text.contains(
+      path + QString::fromUtf8(": IP 주소 (network.ip): 192.168.0.10과 같은 IPv4 주소를 입력해야 합니다")))
+      << boxes[1].text.toStdString();
   EXPECT_EQ(controller_.GetStats().Count(sim::Request::kBlockWrite), 0);
 }
 
