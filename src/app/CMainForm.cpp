@@ -8,11 +8,11 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "app/backup_prompt.h"
 #include "app/link_notices.h"
 #include "firmware/CTabPageUPDATE.h"
 #include "app/configuration_transfer.h"
 #include "app/controller_finder.h"
-#include "config/backup_prompt.h"
 #include "network/COrvaneSock.h"
 #include "pages/CTabPageDEF.h"
 #include "pages/CTabPageEXT485.h"
@@ -98,7 +98,7 @@ CMainForm::CMainForm(std::filesystem::path module_folder, QWidget* parent)
                                      basic_->UpdateFromImage();
                                    }});
 
-  backup_ = std::make_unique<config::BackupPrompt>(this, TheOrvaneProc(), TheOrvaneProc().Memory());
+  backup_ = std::make_unique<app::BackupPrompt>(this, TheOrvaneProc());
 
   FillLanguageList();
 
@@ -160,7 +160,7 @@ void CMainForm::ConnectPages() {
   update_->SetBeforeUploadHook([this] {
     COrvaneProc& proxy = TheOrvaneProc();
     if (!proxy.IsConnected()) return true;
-    const config::BackupDecision backup = backup_->BeforeErasing(proxy.Retries());
+    const app::BackupDecision backup = backup_->BeforeErasing();
     SetStatus(backup.status);
     return backup.go_on;
   });
@@ -409,7 +409,7 @@ void CMainForm::OnConnection() {
   // Asked once the window shows what the reset would replace.
   if (factory_reset_pending_) {
     factory_reset_pending_ = 0;
-    const config::BackupDecision backup = backup_->BeforeErasing(proxy.Retries());
+    const app::BackupDecision backup = backup_->BeforeErasing();
     SetStatus(backup.status);
     const int answer =
         !backup.go_on ? ui::IDNO
@@ -570,7 +570,7 @@ void CMainForm::OnFactoryResetNotFound() {
 // One click used to erase the controller: now its configuration is saved first and the
 // user says yes to a question that names the backup.
 bool CMainForm::ConfirmFactoryReset() {
-  const config::BackupDecision backup = backup_->BeforeErasing(TheOrvaneProc().Retries());
+  const app::BackupDecision backup = backup_->BeforeErasing();
   SetStatus(backup.status);
   if (!backup.go_on) return false;
   if (backup.path.isEmpty()) return true;  // the user chose to go on without a backup

@@ -23,7 +23,7 @@ class CTabPageNETWORK;
 class CTabPagePROJ;
 class CTabPageUPDATE;
 class ConfigurationTransfer;
-namespace config {
+namespace app {
 class BackupPrompt;
 }
 
@@ -143,5 +143,5 @@ class CMainForm : public ui::TemplateDialog {
   // The language whose texts are shown; empty until one has been applied.
   QString applied_language_;
   std::unique_ptr<ConfigurationTransfer> transfer_;  // buttons 1031 and 1032
-  std::unique_ptr<config::BackupPrompt> backup_;     // before a factory reset or an upload
+  std::unique_ptr<app::BackupPrompt> backup_;     // before a factory reset or an upload
 };

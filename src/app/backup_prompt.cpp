@@ -1,14 +1,15 @@
-#include "config/backup_prompt.h"
+#include "app/backup_prompt.h"
 
 #include <QEventLoop>
 #include <optional>
 
 #include "config/auto_backup.h"
 #include "platform/language_texts.h"
+#include "proxy/COrvaneProc.h"
 #include "ui/message_box.h"
 #include "ui/notifications.h"
 
-namespace config {
+namespace app {
 
 namespace {
 
@@ -20,14 +21,15 @@ std::string Text(std::string_view key) { return platform::CurrentLanguage().GetT
 
 }  // namespace
 
-BackupPrompt::BackupPrompt(QWidget* parent, protocol::FrameSender& sender, protocol::ControllerMemory& memory)
-    : parent_(parent), memory_(memory), read_(sender, memory) {}
+BackupPrompt::BackupPrompt(QWidget* parent, COrvaneProc& proxy)
+    : parent_(parent), proxy_(proxy), read_(proxy, proxy.Memory()) {}
 
-BackupDecision BackupPrompt::BeforeErasing(std::uint32_t retries) {
+BackupDecision BackupPrompt::BeforeErasing() {
+  using config::SecondReadOutcome;
   BackupDecision decision;
   std::optional<SecondReadOutcome> outcome;
   QEventLoop loop;
-  read_.SetRetries(retries);
+  read_.SetRetries(proxy_.Retries());
   read_.Start([&outcome, &loop](SecondReadOutcome finished) {
     outcome = finished;
     loop.quit();
@@ -41,7 +43,7 @@ BackupDecision BackupPrompt::BeforeErasing(std::uint32_t retries) {
     ui::MessageBoxWithCaptionLine(parent_, Formatted("IDS_MSG_BACKUP_UNPROVEN", {why}), ui::MB_OK | ui::MB_ICONERROR);
     return decision;
   }
-  const BackupResult saved = SaveAutoBackup(memory_);
+  const config::BackupResult saved = config::SaveAutoBackup(proxy_.Memory());
   if (saved.ok) {
     decision.go_on = true;
     decision.path = saved.path;
@@ -55,4 +57,4 @@ BackupDecision BackupPrompt::BeforeErasing(std::uint32_t retries) {
   return decision;
 }
 
-}  // namespace config
+}  // namespace app

@@ -1,15 +1,15 @@
 #pragma once
 // The window's side of automatic backups: what the utility does before it erases a
-// connected controller's configuration (factory reset, firmware upload).
+// connected controller's configuration (factory reset, firmware upload). It asks with
+// message boxes, so it lives with the window; the backup itself is config/'s.
 #include <QString>
-#include <cstdint>
 
 #include "config/second_read.h"
-#include "protocol/settings_image.h"
 
+class COrvaneProc;
 class QWidget;
 
-namespace config {
+namespace app {
 
 struct BackupDecision {
   bool go_on = false;  // false: the user chose to stop, or the controller could not be read again
@@ -19,14 +19,13 @@ struct BackupDecision {
 
 class BackupPrompt {
  public:
-  // `memory` is the proxy's; `sender` its way to the controller.
-  BackupPrompt(QWidget* parent, protocol::FrameSender& sender, protocol::ControllerMemory& memory);
+  BackupPrompt(QWidget* parent, COrvaneProc& proxy);
 
   // Reads the controller a second time and waits here for it (user input held back
   // meanwhile); two reads that disagree, or no answer, stop the operation with a message.
   // Then saves the configuration as an automatic backup; when that fails the user is
-  // asked (Yes/No) whether to go on without one. `retries`: the link's, for the wait.
-  BackupDecision BeforeErasing(std::uint32_t retries);
+  // asked (Yes/No) whether to go on without one.
+  BackupDecision BeforeErasing();
 
   // From the proxy's owner window: RWM_ORVANE__RXDATA and RWM_ORVANE__RXTIMEOUT.
   void OnReply(int code) { read_.OnReply(code); }
@@ -34,8 +33,8 @@ class BackupPrompt {
 
  private:
   QWidget* parent_;
-  protocol::ControllerMemory& memory_;
-  SecondRead read_;
+  COrvaneProc& proxy_;
+  config::SecondRead read_;
 };
 
-}  // namespace config
+}  // namespace app
