@@ -8,6 +8,7 @@
 #include "app/refusal_words.h"
 #include "app/setting_labels.h"
 #include "config/configuration_file.h"
+#include "config/restore_policy.h"
 #include "config/setting_values.h"
 #include "pages/page_language.h"
 #include "platform/language_texts.h"
@@ -104,7 +105,7 @@ void ConfigurationTransfer::Import() {
   CConfigPreviewDlg::Notes notes;
   notes.file_mac = QString::fromStdString(file.mac);
   // A file that does not say where it came from is treated as another box's.
-  notes.other_controller = file.mac.empty() || file.mac != config::MacText(controller);
+  notes.other_controller = !config::FromThisController(file.mac, controller);
   notes.file_firmware = QString::fromStdString(file.firmware);
   notes.controller_firmware = QString::fromStdString(config::FirmwareText(proxy_.Info()));
   notes.partial = file.IsPartial();
