@@ -26,6 +26,7 @@
 #include "protocol/orvane_messages.h"
 #include "protocol/settings_image.h"
 #include "registry/registry_store.h"
+#include "registry/remembered_language.h"
 #include "res/dialog_ids.h"
 #include "res/ids_main_form.h"
 #include "res/ids_update_page.h"
@@ -676,7 +677,7 @@ void CMainForm::FillLanguageList() {
   for (const platform::LanguageEntry& entry : platform::ListLanguageFiles(platform::LanguageFolder(module_folder_)))
     list->AddString(QString::fromStdString(entry.name));
   const QString remembered =
-      QString::fromStdString(platform::ReadRememberedLanguage(registry::DefaultStorePath()));
+      QString::fromStdString(registry::ReadRememberedLanguage(registry::DefaultStorePath()));
   const int index = list->FindStringExact(-1, remembered);
   // Without a file for the remembered language the dialog texts stay until the user picks
   // one; the attempt says which file is missing.
@@ -704,7 +705,7 @@ bool CMainForm::ApplyLanguage(const QString& name) {
     return false;
   }
   applied_language_ = name;
-  platform::RememberLanguage(registry::DefaultStorePath(), language);
+  registry::RememberLanguage(registry::DefaultStorePath(), language);
   pages::ApplyTemplateTexts(*this);
   ShowConnectButtonText();
   ShowFinderEntryText();

@@ -25,6 +25,7 @@
 #include "platform/options.h"
 #include "proxy/COrvaneProc.h"
 #include "registry/registry_store.h"
+#include "registry/remembered_language.h"
 #include "res/ids_main_form.h"
 #include "res/ids_network_page.h"
 #include "protocol/frame.h"
@@ -116,7 +117,7 @@ TEST_F(MainFormTest, StartsInKoreanWithPagesDisabledAndRemembersTheLanguage) {
   EXPECT_TRUE(Status().isEmpty());
   // Written by the start-up apply, into the user's own configuration folder.
   EXPECT_TRUE(QFile::exists(home_.filePath("orvane/registry.ini")));
-  EXPECT_EQ(platform::ReadRememberedLanguage(registry::DefaultStorePath()), "Korean");
+  EXPECT_EQ(registry::ReadRememberedLanguage(registry::DefaultStorePath()), "Korean");
 }
 
 TEST_F(MainFormTest, LanguageChosenByTheUserIsAppliedAgainAtTheNextStart) {
@@ -134,7 +135,7 @@ TEST_F(MainFormTest, LanguageChosenByTheUserIsAppliedAgainAtTheNextStart) {
   EXPECT_EQ(second.GetText(IDC_BUTTON_FACTORYRESET), FileText("English", "IDC_BUTTON_FACTORYRESET"));
 
   // The remembered name is matched without regard to case.
-  ASSERT_TRUE(platform::RememberLanguage(registry::DefaultStorePath(), "korean"));
+  ASSERT_TRUE(registry::RememberLanguage(registry::DefaultStorePath(), "korean"));
   CMainForm& third = MakeForm();
   EXPECT_EQ(third.GetText(IDC_COMBO_LANGUAGE), QStringLiteral("Korean"));
   EXPECT_EQ(third.Tabs()->tabText(CMainForm::kTabBasic), FileText("Korean", "IDD_PAGEDEF"));
