@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/setting_labels.h"
+#include "config/restore_policy.h"
 #include "pages/page_language.h"
 #include "platform/language_texts.h"
 
@@ -22,14 +23,6 @@ QString Formatted(std::string_view key, std::initializer_list<platform::FormatAr
 QString FromView(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
-
-bool CConfigPreviewDlg::CheckedByDefault(const config::Setting& setting, bool other_controller) {
-  // A copied MAC makes two boxes clash on the network; a copied IP or unique index makes
-  // two rooms one. Both only ever go out when the user asks for them.
-  if (setting.identity == config::Identity::kMac) return false;
-  if (setting.identity == config::Identity::kNetwork && other_controller) return false;
-  return true;
-}
 
 CConfigPreviewDlg::CConfigPreviewDlg(const config::Comparison& comparison, const Notes& notes, QWidget* parent)
     : QDialog(parent), other_bytes_(notes.other_bytes) {
@@ -68,7 +61,7 @@ CConfigPreviewDlg::CConfigPreviewDlg(const config::Comparison& comparison, const
     auto* name = new QTableWidgetItem(app::SettingLabel(*d.setting));
     name->setToolTip(FromView(d.setting->name));  // the name the file and `orvane` use
     name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-    name->setCheckState(CheckedByDefault(*d.setting, notes.other_controller) ? Qt::Checked : Qt::Unchecked);
+    name->setCheckState(config::RestoredByDefault(*d.setting, !notes.other_controller) ? Qt::Checked : Qt::Unchecked);
     table_->setItem(row, kColumnSetting, name);
     table_->setItem(row, kColumnController, new QTableWidgetItem(app::SettingValueWords(*d.setting, d.controller_value)));
     table_->setItem(row, kColumnFile, new QTableWidgetItem(app::SettingValueWords(*d.setting, d.file_value)));

@@ -27,12 +27,9 @@ class CConfigPreviewDlg : public QDialog {
 
   CConfigPreviewDlg(const config::Comparison& comparison, const Notes& notes, QWidget* parent = nullptr);
 
-  // The settings whose boxes are checked, in table order.
+  // The settings whose boxes are checked, in table order; at first those a restore writes
+  // by default (config::RestoredByDefault).
   std::vector<const config::Setting*> Chosen() const;
-
-  // Checked by default: everything but the MAC, and but the network identity when the
-  // file comes from another controller.
-  static bool CheckedByDefault(const config::Setting& setting, bool other_controller);
 
   QTableWidget* Table() const { return table_; }
   QPushButton* ApplyButton() const { return apply_; }

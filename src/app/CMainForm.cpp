@@ -9,12 +9,12 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "app/backup_prompt.h"
 #include "app/link_notices.h"
 #include "app/offline_file.h"
 #include "firmware/CTabPageUPDATE.h"
 #include "app/configuration_transfer.h"
 #include "app/controller_finder.h"
-#include "config/backup_prompt.h"
 #include "network/COrvaneSock.h"
 #include "pages/CTabPageDEF.h"
 #include "pages/CTabPageEXT485.h"
@@ -29,6 +29,7 @@
 #include "protocol/orvane_messages.h"
 #include "protocol/settings_image.h"
 #include "registry/registry_store.h"
+#include "registry/remembered_language.h"
 #include "res/dialog_ids.h"
 #include "res/ids_main_form.h"
 #include "res/ids_update_page.h"
@@ -106,6 +107,7 @@ CMainForm::CMainForm(std::filesystem::path module_folder, CMainDoc& document, QW
 
   files_ = std::make_unique<OfflineFile>(
       this, document_, OfflineFile::Hooks{[this](const QString& text) { SetStatus(text); }, [this] { ShowDocument(); }});
+  backup_ = std::make_unique<app::BackupPrompt>(this, proxy_);
 
   FillLanguageList();
 
@@ -172,7 +174,7 @@ void CMainForm::ConnectPages() {
   // An upload replaces the firmware that holds the configuration: keep a copy first.
   update_->SetBeforeUploadHook([this] {
     if (!proxy_.IsConnected()) return true;
-    const config::BackupDecision backup = config::BackupBeforeErasing(this, proxy_.Memory());
+    const app::BackupDecision backup = backup_->BeforeErasing();
     SetStatus(backup.status);
     return backup.go_on;
   });
@@ -184,9 +186,11 @@ QString CMainForm::StatusText() const { return GetText(IDC_STATUS_TEXT); }
 
 platform::LResult CMainForm::OnMessage(platform::MessageId message, platform::WParam w, platform::LParam) {
   if (message == protocol::OrvaneRxDataMessage()) {
+    backup_->OnReply(static_cast<int>(w));
     transfer_->OnReply(static_cast<int>(w));
     OnOrvaneRxData(static_cast<int>(w));
   } else if (message == protocol::OrvaneRxTimeoutMessage()) {
+    backup_->OnTimeout(static_cast<int>(w));
     transfer_->OnTimeout(static_cast<int>(w));
   } else if (message == platform::kTimerMessage) {
     OnFormTimer(static_cast<unsigned>(w));
@@ -427,7 +431,7 @@ void CMainForm::OnConnection() {
   // Asked once the window shows what the reset would replace.
   if (factory_reset_pending_) {
     factory_reset_pending_ = 0;
-    const config::BackupDecision backup = config::BackupBeforeErasing(this, proxy_.Memory());
+    const app::BackupDecision backup = backup_->BeforeErasing();
     SetStatus(backup.status);
     const int answer =
         !backup.go_on ? ui::IDNO
@@ -597,7 +601,7 @@ void CMainForm::OnFactoryResetNotFound() {
 // One click used to erase the controller: now its configuration is saved first and the
 // user says yes to a question that names the backup.
 bool CMainForm::ConfirmFactoryReset() {
-  const config::BackupDecision backup = config::BackupBeforeErasing(this, proxy_.Memory());
+  const app::BackupDecision backup = backup_->BeforeErasing();
   SetStatus(backup.status);
   if (!backup.go_on) return false;
   if (backup.path.isEmpty()) return true;  // the user chose to go on without a backup
@@ -699,7 +703,7 @@ void CMainForm::FillLanguageList() {
   for (const platform::LanguageEntry& entry : platform::ListLanguageFiles(platform::LanguageFolder(module_folder_)))
     list->AddString(QString::fromStdString(entry.name));
   const QString remembered =
-      QString::fromStdString(platform::ReadRememberedLanguage(registry::DefaultStorePath()));
+      QString::fromStdString(registry::ReadRememberedLanguage(registry::DefaultStorePath()));
   const int index = list->FindStringExact(-1, remembered);
   // Without a file for the remembered language the dialog texts stay until the user picks
   // one; the attempt says which file is missing.
@@ -727,7 +731,7 @@ bool CMainForm::ApplyLanguage(const QString& name) {
     return false;
   }
   applied_language_ = name;
-  platform::RememberLanguage(registry::DefaultStorePath(), language);
+  registry::RememberLanguage(registry::DefaultStorePath(), language);
   ui::UseQtTextsOf(Text("IDS_LOCALE"));
   pages::ApplyTemplateTexts(*this);
   ShowConnectButtonText();

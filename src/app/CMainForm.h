@@ -29,6 +29,9 @@ class ConfigurationTransfer;
 class OfflineFile;
 class CMainDoc;
 class COrvaneProc;
+namespace app {
+class BackupPrompt;
+}
 
 class CMainForm : public ui::TemplateDialog {
   Q_OBJECT
@@ -174,4 +177,5 @@ class CMainForm : public ui::TemplateDialog {
   QString applied_language_;
   std::unique_ptr<ConfigurationTransfer> transfer_;  // buttons 1031 and 1032
   std::unique_ptr<OfflineFile> files_;               // buttons 1035 and 1036
+  std::unique_ptr<app::BackupPrompt> backup_;     // before a factory reset or an upload
 };

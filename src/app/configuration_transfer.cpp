@@ -5,8 +5,10 @@
 #include <algorithm>
 
 #include "app/CConfigPreviewDlg.h"
+#include "app/refusal_words.h"
 #include "app/setting_labels.h"
 #include "config/configuration_file.h"
+#include "config/restore_policy.h"
 #include "config/setting_values.h"
 #include "pages/page_language.h"
 #include "platform/language_texts.h"
@@ -86,7 +88,7 @@ void ConfigurationTransfer::Import() {
   config::Configuration file;
   const config::FileResult read = config::ReadConfigurationFile(path, &file);
   if (!read.ok()) {
-    ShowError("IDS_MSG_CONFIG_READ_ERROR", read.message);
+    ShowError("IDS_MSG_CONFIG_READ_ERROR", app::FileRefusalText(read).toStdString());
     return;
   }
   Apply(file);
@@ -108,7 +110,7 @@ void ConfigurationTransfer::Apply(const config::Configuration& file) {
   CConfigPreviewDlg::Notes notes;
   notes.file_mac = QString::fromStdString(file.mac);
   // A file that does not say where it came from is treated as another box's.
-  notes.other_controller = file.mac.empty() || file.mac != config::MacText(controller);
+  notes.other_controller = !config::FromThisController(file.mac, controller);
   notes.file_firmware = QString::fromStdString(file.firmware);
   notes.controller_firmware = QString::fromStdString(config::FirmwareText(proxy_.Info()));
   notes.partial = file.IsPartial();

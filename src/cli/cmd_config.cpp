@@ -15,6 +15,9 @@
 #include "config/configuration_file.h"
 #include "config/configuration_restore.h"
 #include "config/network_rules.h"
+#include "config/offline_set.h"
+#include "config/restore_policy.h"
+#include "config/second_read.h"
 #include "config/setting_values.h"
 #include "protocol/reply_match.h"
 
@@ -234,15 +237,40 @@ int OneOrTwoFiles(Console& console, const CommandArgs& args, const char* name, s
 }  // namespace
 
 int ReadImageAgain(Context& context, const std::string& what) {
-  const Image first = config::ImageOf(context.session->Memory());
-  const Ack ack = context.session->ReadAll();
-  if (ack != Ack::kAcknowledged) return ReportAck(context.console, ack, what + ": reading the controller again");
-  if (config::ImageOf(context.session->Memory()) != first) {
-    context.console.Message(what + ": the controller gave two different configurations when read twice (a damaged "
-                            "reply?); nothing was written");
-    return kExitFailed;
+  Session& session = *context.session;
+  config::SecondRead read(session.Proxy(), session.Proxy().Memory());
+  read.SetRetries(session.Proxy().Retries());
+  session.SetReplyObserver([&read](int code, bool timeout) {
+    if (timeout)
+      read.OnTimeout(code);
+    else
+      read.OnReply(code);
+  });
+  std::optional<config::SecondReadOutcome> outcome;
+  read.Start([&outcome](config::SecondReadOutcome finished) {
+    outcome = finished;
+    WakeWait();
+  });
+  // The read times itself; this only bounds a wait that nothing ends.
+  const WaitResult waited =
+      WaitUntil([&] { return outcome.has_value() || session.PortLost(); }, std::chrono::minutes(1));
+  session.SetReplyObserver({});
+  read.Cancel();
+  const std::string reading = what + ": reading the controller again";
+  if (waited == WaitResult::kInterrupted) return ReportAck(context.console, Ack::kInterrupted, reading);
+  switch (outcome.value_or(config::SecondReadOutcome::kNoAnswer)) {
+    case config::SecondReadOutcome::kSame:
+      return kExitOk;
+    case config::SecondReadOutcome::kDiffers:
+      context.console.Message(what + ": the controller gave two different configurations when read twice (a damaged "
+                              "reply?); nothing was written");
+      return kExitFailed;
+    case config::SecondReadOutcome::kNotSent:
+      return ReportAck(context.console, Ack::kNotSent, reading);
+    case config::SecondReadOutcome::kNoAnswer:
+      break;
   }
-  return kExitOk;
+  return ReportAck(context.console, Ack::kNoAnswer, reading);
 }
 
 int KeepAutomaticBackup(Context& context, const CommandArgs& args, std::string& path) {
@@ -332,10 +360,7 @@ int RunSet(Context& context, const CommandArgs& args) {
     return kExitUsage;
   }
   // Every assignment is checked before anything is written.
-  struct Assignment {
-    const Setting* setting;
-    std::string value;
-  };
+  using config::Assignment;
   std::vector<Assignment> assignments;
   for (const std::string& operand : args.operands) {
     const auto equals = operand.find('=');
@@ -362,35 +387,12 @@ int RunSet(Context& context, const CommandArgs& args) {
   if (!path.empty()) {
     Configuration configuration;
     if (const int status = LoadConfiguration(console, path, configuration); status != kExitOk) return status;
-    if (configuration.IsPartial()) {
-      // A profile keeps naming just its settings: each value replaces or joins them.
-      for (const Assignment& a : assignments) {
-        Image scratch{};
-        config::StoreValueText(*a.setting, scratch, a.value, nullptr);
-        const std::string canonical = config::ValueText(*a.setting, scratch);
-        auto& named = configuration.settings;
-        const auto it = std::find_if(named.begin(), named.end(),
-                                     [&a](const config::NamedValue& n) { return n.setting == a.setting; });
-        if (it != named.end()) {
-          it->value = canonical;
-        } else {
-          named.push_back({a.setting, canonical});
-        }
-      }
-      std::sort(configuration.settings.begin(), configuration.settings.end(),
-                [](const config::NamedValue& x, const config::NamedValue& y) { return x.setting < y.setting; });
-    } else {
+    const Configuration edited = config::SetOffline(configuration, assignments);
+    if (!configuration.IsPartial()) {
       const Image before = configuration.ApplyTo(*configuration.image);
-      Image image = before;
-      for (const Assignment& a : assignments) config::StoreValueText(*a.setting, image, a.value, nullptr);
-      if (const int status = CheckReachable(console, args, before, image); status != kExitOk) return status;
-      protocol::ControllerMemory memory{};
-      std::memcpy(memory.image, image.data(), image.size());
-      Configuration edited = config::ConfigurationOf(memory);
-      edited.firmware = configuration.firmware;
-      configuration = std::move(edited);
+      if (const int status = CheckReachable(console, args, before, *edited.image); status != kExitOk) return status;
     }
-    const config::FileResult written = config::WriteConfigurationFile(Q(path), configuration);
+    const config::FileResult written = config::WriteConfigurationFile(Q(path), edited);
     if (!written.ok()) {
       console.Message(written.message);
       return kExitFailed;
@@ -449,17 +451,15 @@ int RunRestore(Context& context, const CommandArgs& args) {
   if (const int status = context.Connect(); status != kExitOk) return status;
   const Image current = config::ImageOf(context.session->Memory());
   const Image wanted = configuration.ApplyTo(current);
-  const bool with_mac = args.Has("--with-mac");
-  const bool same_controller = !configuration.mac.empty() && configuration.mac == config::MacText(current);
-  const bool with_identity = args.Has("--with-identity") || same_controller;
+  const bool same_controller = config::FromThisController(configuration.mac, current);
+  const config::IdentityWanted asked{.mac = args.Has("--with-mac"), .network = args.Has("--with-identity")};
 
   std::vector<const Setting*> chosen;
   std::vector<const Setting*> kept;
   Image exact = wanted;  // every byte of the file, the kept identity apart
   for (const Setting& setting : config::AllSettings()) {
     if (config::SameValue(setting, current, wanted)) continue;
-    const bool keep = (setting.identity == config::Identity::kMac && !with_mac) ||
-                      (setting.identity == config::Identity::kNetwork && !with_identity);
+    const bool keep = !config::RestoredByDefault(setting, same_controller, asked);
     if (keep) config::CopySetting(setting, current, exact);
     (keep ? kept : chosen).push_back(&setting);
   }

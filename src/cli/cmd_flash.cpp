@@ -11,6 +11,7 @@
 #include "cli/progress.h"
 #include "cli/wait.h"
 #include "firmware/firmware_upload.h"
+#include "platform/ini_file.h"
 
 namespace cli {
 namespace {
@@ -22,7 +23,8 @@ std::string FirmwareFileProblem(const std::string& path) {
   const auto status = std::filesystem::status(path, error);
   if (!std::filesystem::exists(status)) return "no such file";
   if (std::filesystem::is_directory(status)) return "a folder, not a firmware file";
-  if (!std::filesystem::is_regular_file(status)) return "not a regular file";
+  // A FIFO is read like a file; a device could block or never end.
+  if (!std::filesystem::is_regular_file(status) && !std::filesystem::is_fifo(status)) return "not a regular file";
   const auto size = std::filesystem::file_size(path, error);
   if (!error && size > CAtmegaFw::kMaxFileSize)
     return "too large for a firmware file (" + std::to_string(size) + " bytes; at most 1 MiB)";
@@ -61,8 +63,10 @@ int RunFlash(Context& context, const CommandArgs& args) {
     return kExitBadFile;
   }
   CAtmegaFw file;
-  if (!file.Load(path)) {
-    console.Message(path + ": not a firmware file for the controller");
+  std::error_code unread;
+  if (!file.Load(path, &unread)) {
+    console.Message(path + (unread ? ": cannot be read (" + platform::DescribeLoadError(unread) + ")"
+                                   : ": not a firmware file for the controller"));
     return kExitBadFile;
   }
 

@@ -18,7 +18,21 @@ namespace config {
 
 namespace {
 
-FileResult Invalid(std::string message) { return {FileError::kInvalid, std::move(message)}; }
+FileResult Refused(FileError error, Refusal reason) {
+  FileResult result{error, EnglishWords(reason), {}, {}};
+  result.reason = std::move(reason);
+  return result;
+}
+
+FileResult Invalid(std::string key, std::vector<std::string> args = {}, std::vector<Refusal> cause = {}) {
+  return Refused(FileError::kInvalid, Refusal{std::move(key), std::move(args), std::move(cause), nullptr});
+}
+
+// A setting's value at fault: its own reason, after the setting's name.
+FileResult InvalidValue(const Setting& setting, Refusal why) {
+  why.setting = &setting;
+  return Refused(FileError::kInvalid, std::move(why));
+}
 
 std::string Std(const QString& s) { return s.toStdString(); }
 
@@ -53,10 +67,10 @@ std::optional<std::string> FromJson(const QJsonValue& value) {
   return std::nullopt;
 }
 
-std::string JsonTypeName(const QJsonValue& v) {
-  if (v.isArray()) return "a list";
-  if (v.isObject()) return "an object";
-  return "nothing (null)";
+Refusal JsonTypeName(const QJsonValue& v) {
+  if (v.isArray()) return {"IDS_CONFIG_JSON_LIST", {}, {}, nullptr};
+  if (v.isObject()) return {"IDS_CONFIG_JSON_OBJECT", {}, {}, nullptr};
+  return {"IDS_CONFIG_JSON_NULL", {}, {}, nullptr};
 }
 
 std::optional<Image> ParseImageHex(const QString& hex) {
@@ -176,36 +190,35 @@ QByteArray SerializeConfiguration(const Configuration& c) {
 FileResult ParseConfiguration(const QByteArray& json, Configuration* out) {
   QJsonParseError parse_error{};
   const QJsonDocument doc = QJsonDocument::fromJson(json, &parse_error);
-  if (doc.isNull()) return Invalid("not a JSON file: " + Std(parse_error.errorString()) + " at offset " +
-                                   std::to_string(parse_error.offset));
-  if (!doc.isObject()) return Invalid("not a configuration file: the JSON is not an object");
+  if (doc.isNull())
+    return Invalid("IDS_CONFIG_NOT_JSON", {Std(parse_error.errorString()), std::to_string(parse_error.offset)});
+  if (!doc.isObject()) return Invalid("IDS_CONFIG_NOT_OBJECT");
   if (const std::optional<std::string> twice = NameGivenTwice(json))
-    return Invalid("\"" + *twice + "\" is given twice");
+    return Invalid("IDS_CONFIG_GIVEN_TWICE", {*twice});
   const QJsonObject root = doc.object();
   if (root.value("format").toString() != QLatin1String(kFormatName.data(), static_cast<qsizetype>(kFormatName.size())))
-    return Invalid("not a configuration file: \"format\" is not \"" + std::string(kFormatName) + "\"");
+    return Invalid("IDS_CONFIG_WRONG_FORMAT", {std::string(kFormatName)});
   const QJsonValue version = root.value("version");
   const double v = version.toDouble(-1);
   if (!version.isDouble() || v != std::floor(v) || v < 1 || v > kLargestVersion)
-    return Invalid("\"version\" must be a whole number from 1 to " +
-                   std::to_string(static_cast<long>(kLargestVersion)));
+    return Invalid("IDS_CONFIG_BAD_VERSION", {std::to_string(static_cast<long>(kLargestVersion))});
   if (v > kFormatVersion)
-    return Invalid("the file was made by a newer version of the program (format version " +
-                   std::to_string(static_cast<long long>(v)) + "); this one reads version " +
-                   std::to_string(kFormatVersion));
+    return Invalid("IDS_CONFIG_NEWER_VERSION",
+                   {std::to_string(static_cast<long long>(v)), std::to_string(kFormatVersion)});
 
   Configuration c;
   for (auto it = root.begin(); it != root.end(); ++it) {
     const QString key = it.key();
     if (key == "format" || key == "version" || key == "settings" || key == "image") continue;
     if (key != "saved" && key != "firmware" && key != "mac")
-      return Invalid("unknown entry \"" + Std(key) + "\"");
-    if (!it.value().isString()) return Invalid("\"" + Std(key) + "\" must be a text");
+      return Invalid("IDS_CONFIG_UNKNOWN_ENTRY", {Std(key)});
+    if (!it.value().isString()) return Invalid("IDS_CONFIG_ENTRY_NOT_TEXT", {Std(key)});
     std::string text = Std(it.value().toString());
     if (key == "mac") {
       Image scratch{};
-      std::string why;
-      if (!StoreValueText(*FindSetting("network.mac"), scratch, text, &why)) return Invalid("\"mac\": " + why);
+      Refusal why;
+      if (!StoreValueText(*FindSetting("network.mac"), scratch, text, why))
+        return Invalid("IDS_CONFIG_BAD_MAC_ENTRY", {}, {std::move(why)});
       c.mac = MacText(scratch);
     } else {
       (key == "saved" ? c.saved : c.firmware) = std::move(text);
@@ -216,29 +229,29 @@ FileResult ParseConfiguration(const QByteArray& json, Configuration* out) {
     const QJsonValue hex = root.value("image");
     c.image = hex.isString() ? ParseImageHex(hex.toString()) : std::nullopt;
     if (!c.image)
-      return Invalid("\"image\" must be " + std::to_string(protocol::kImageSize * 2) + " hexadecimal digits");
+      return Invalid("IDS_CONFIG_BAD_IMAGE", {std::to_string(protocol::kImageSize * 2)});
   }
 
   if (root.contains("settings")) {
-    if (!root.value("settings").isObject()) return Invalid("\"settings\" must be an object of named values");
+    if (!root.value("settings").isObject()) return Invalid("IDS_CONFIG_BAD_SETTINGS");
     const QJsonObject settings = root.value("settings").toObject();
     for (auto it = settings.begin(); it != settings.end(); ++it) {
-      if (!FindSetting(Std(it.key()))) return Invalid("unknown setting \"" + Std(it.key()) + "\"");
+      if (!FindSetting(Std(it.key()))) return Invalid("IDS_CONFIG_UNKNOWN_SETTING", {Std(it.key())});
     }
     for (const Setting& s : AllSettings()) {
       const QString name = QString::fromUtf8(s.name.data(), static_cast<qsizetype>(s.name.size()));
       if (!settings.contains(name)) continue;
       const QJsonValue value = settings.value(name);
       std::optional<std::string> text = FromJson(value);
-      if (!text) return Invalid(std::string(s.name) + ": expected a value, not " + JsonTypeName(value));
+      if (!text) return InvalidValue(s, Refusal{"IDS_CONFIG_NOT_A_VALUE", {}, {JsonTypeName(value)}, nullptr});
       Image scratch{};
-      std::string why;
-      if (!StoreValueText(s, scratch, *text, &why)) return Invalid(std::string(s.name) + ": " + why);
+      Refusal why;
+      if (!StoreValueText(s, scratch, *text, why)) return InvalidValue(s, std::move(why));
       // Kept as the program writes it ("1.0" for 1, "true" for on), which stores the same.
       c.settings.push_back({&s, ValueText(s, scratch)});
     }
   }
-  if (!c.image && c.settings.empty()) return Invalid("the file holds neither an image nor any setting");
+  if (!c.image && c.settings.empty()) return Invalid("IDS_CONFIG_EMPTY");
   *out = std::move(c);
   return {};
 }
@@ -248,10 +261,22 @@ FileResult ReadConfigurationFile(const QString& path, Configuration* out) {
   const std::optional<std::string> bytes =
       platform::ReadFileBytes(path.toStdString(), static_cast<std::size_t>(kMaxFileSize), error);
   const std::string name = path == "-" ? "standard input" : Std(path);
-  if (error == std::errc::file_too_large) return Invalid(name + ": too large to be a configuration file");
-  if (!bytes) return {FileError::kUnreadable, name + ": cannot be read (" + platform::DescribeLoadError(error) + ")"};
-  FileResult result = ParseConfiguration(QByteArray::fromStdString(*bytes), out);
-  if (!result.ok()) result.message = name + ": " + result.message;
+  FileResult result;
+  if (error == std::errc::file_too_large) {
+    result = Invalid("IDS_CONFIG_TOO_LARGE");
+  } else if (!bytes) {
+    // The system's words for the cause, but for the one this reader adds itself.
+    const Refusal cause = error == std::errc::invalid_argument
+                              ? Refusal{"IDS_FILE_NOT_REGULAR", {}, {}, nullptr}
+                              : Refusal{{}, {platform::DescribeLoadError(error)}, {}, nullptr};
+    result = Refused(FileError::kUnreadable, Refusal{"IDS_CONFIG_UNREADABLE", {}, {cause}, nullptr});
+  } else {
+    result = ParseConfiguration(QByteArray::fromStdString(*bytes), out);
+  }
+  if (!result.ok()) {
+    result.subject = name;
+    result.message = name + ": " + result.message;
+  }
   return result;
 }
 
@@ -261,10 +286,12 @@ FileResult WriteConfigurationFile(const QString& path, const Configuration& conf
   const bool standard_output = path == "-";
   const std::error_code error =
       standard_output ? platform::WriteStandardOutput(data) : platform::WriteFileAtomically(path.toStdString(), data);
-  if (error)
-    return {FileError::kWriteFailed,
-            (standard_output ? "standard output" : Std(path)) + ": " + platform::NotWrittenText(error)};
-  return {};
+  FileResult result;
+  if (error) {
+    result.error = FileError::kWriteFailed;
+    result.message = (standard_output ? "standard output" : Std(path)) + ": " + platform::NotWrittenText(error);
+  }
+  return result;
 }
 
 }  // namespace config

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/refusal.h"
 #include "config/setting_names.h"
 
 namespace config {
@@ -68,7 +69,11 @@ enum class FileError {
 
 struct FileResult {
   FileError error = FileError::kNone;
-  std::string message;  // what went wrong, naming the setting where one is at fault
+  std::string message;  // what went wrong in English, naming the file and the setting at fault
+  // A file refused when read: why (for the words of the user's language) and the file it
+  // is about ("standard input" for "-"); `message` is "<subject>: <English words>".
+  Refusal reason;
+  std::string subject;
   bool ok() const { return error == FileError::kNone; }
 };
 

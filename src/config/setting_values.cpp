@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "config/refusal.h"
 #include "platform/text_field.h"
 #include "platform/utf8.h"
 
@@ -94,6 +95,11 @@ bool Fail(std::string* error, std::string message) {
   return false;
 }
 
+bool Refuse(Refusal* why, std::string key, std::vector<std::string> args = {}) {
+  if (why) *why = Refusal{std::move(key), std::move(args), {}, nullptr};
+  return false;
+}
+
 std::string ChoiceList(const Setting& s) {
   std::string list;
   for (const Choice& c : s.choices) {
@@ -112,7 +118,7 @@ std::optional<double> ParseNumber(std::string_view s) {
   return v;
 }
 
-bool StoreBool(const Setting& s, Image& image, std::string_view text, std::string* error) {
+bool StoreBool(const Setting& s, Image& image, std::string_view text, Refusal* error) {
   bool on;
   if (EqualsNoCase(text, "true") || EqualsNoCase(text, "on") || text == "1") {
     on = true;
@@ -122,7 +128,7 @@ bool StoreBool(const Setting& s, Image& image, std::string_view text, std::strin
     image[s.offset] = static_cast<std::uint8_t>(*raw);
     return true;
   } else {
-    return Fail(error, "expected true or false, not \"" + std::string(text) + "\"");
+    return Refuse(error, "IDS_VALUE_NOT_BOOL", {std::string(text)});
   }
   if (s.IsBitField()) {
     StoreFieldValue(s, image, on ? 1u : 0u);
@@ -132,24 +138,23 @@ bool StoreBool(const Setting& s, Image& image, std::string_view text, std::strin
   return true;
 }
 
-bool StoreNumber(const Setting& s, Image& image, std::string_view text, std::string* error) {
+bool StoreNumber(const Setting& s, Image& image, std::string_view text, Refusal* error) {
   std::optional<unsigned> v = ParseDecimal(text, static_cast<unsigned>(s.max));
   if (!v) v = ParseRaw(text, FieldMax(s));
-  if (!v) return Fail(error, "expected a whole number from 0 to " + std::to_string(s.max) + ", not \"" +
-                                 std::string(text) + "\"");
+  if (!v) return Refuse(error, "IDS_VALUE_NOT_NUMBER", {std::to_string(s.max), std::string(text)});
   StoreFieldValue(s, image, *v);
   return true;
 }
 
-bool StoreIpv4(const Setting& s, Image& image, std::string_view text, std::string* error) {
+bool StoreIpv4(const Setting& s, Image& image, std::string_view text, Refusal* error) {
   std::uint8_t octets[4];
   std::string_view rest = text;
   for (int i = 0; i < 4; ++i) {
     const std::size_t dot = i < 3 ? rest.find('.') : rest.size();
-    if (dot == std::string_view::npos) return Fail(error, "expected an IPv4 address such as 192.168.0.10");
+    if (dot == std::string_view::npos) return Refuse(error, "IDS_VALUE_NO_IPV4");
     const std::string_view part = rest.substr(0, dot);
     const auto v = part.size() <= 3 ? ParseDecimal(part, 255) : std::nullopt;
-    if (!v) return Fail(error, "expected an IPv4 address such as 192.168.0.10, not \"" + std::string(text) + "\"");
+    if (!v) return Refuse(error, "IDS_VALUE_NOT_IPV4", {std::string(text)});
     octets[i] = static_cast<std::uint8_t>(*v);
     rest = i < 3 ? rest.substr(dot + 1) : std::string_view{};
   }
@@ -157,35 +162,34 @@ bool StoreIpv4(const Setting& s, Image& image, std::string_view text, std::strin
   return true;
 }
 
-bool StoreMac(const Setting& s, Image& image, std::string_view text, std::string* error) {
+bool StoreMac(const Setting& s, Image& image, std::string_view text, Refusal* error) {
   std::uint8_t bytes[protocol::kMacAddressSize];
-  const std::string message = "expected a MAC address such as 00:1A:2B:3C:4D:5E, not \"" + std::string(text) + "\"";
-  if (text.size() != 17) return Fail(error, message);
+  const auto refuse = [&] { return Refuse(error, "IDS_VALUE_NOT_MAC", {std::string(text)}); };
+  if (text.size() != 17) return refuse();
   for (int i = 0; i < 6; ++i) {
     const auto b = ParseHexByte(text.substr(static_cast<std::size_t>(i) * 3, 2));
-    if (!b) return Fail(error, message);
+    if (!b) return refuse();
     if (i < 5 && text[static_cast<std::size_t>(i) * 3 + 2] != ':' && text[static_cast<std::size_t>(i) * 3 + 2] != '-')
-      return Fail(error, message);
+      return refuse();
     bytes[i] = *b;
   }
   std::copy(bytes, bytes + 6, image.begin() + s.offset);
   return true;
 }
 
-bool StoreText(const Setting& s, Image& image, std::string_view text, std::string* error) {
-  if (!platform::DecodeUtf8(text)) return Fail(error, "the text is not valid UTF-8");
-  if (text.find('\0') != std::string_view::npos) return Fail(error, "the text holds a zero character");
+bool StoreText(const Setting& s, Image& image, std::string_view text, Refusal* error) {
+  if (!platform::DecodeUtf8(text)) return Refuse(error, "IDS_VALUE_NOT_UTF8");
+  if (text.find('\0') != std::string_view::npos) return Refuse(error, "IDS_VALUE_ZERO_CHARACTER");
   if (platform::HasControlCharacter(text))
-    return Fail(error, "the text holds a control character (a line break, a tab or the like)");
+    return Refuse(error, "IDS_VALUE_CONTROL_CHARACTER");
   const auto limit = static_cast<std::size_t>(s.size - 1);
   if (text.size() > limit)
-    return Fail(error, "the text is " + std::to_string(text.size()) + " bytes long; at most " +
-                           std::to_string(limit) + " bytes fit");
+    return Refuse(error, "IDS_VALUE_TEXT_TOO_LONG", {std::to_string(text.size()), std::to_string(limit)});
   platform::StoreTextField(image.data() + s.offset, static_cast<std::size_t>(s.size), text);
   return true;
 }
 
-bool StoreChoice(const Setting& s, Image& image, std::string_view text, std::string* error) {
+bool StoreChoice(const Setting& s, Image& image, std::string_view text, Refusal* error) {
   for (const Choice& c : s.choices) {
     if (EqualsNoCase(text, c.text)) {
       StoreFieldValue(s, image, c.value);
@@ -206,10 +210,10 @@ bool StoreChoice(const Setting& s, Image& image, std::string_view text, std::str
     StoreFieldValue(s, image, *raw);
     return true;
   }
-  return Fail(error, "expected one of " + ChoiceList(s) + ", not \"" + std::string(text) + "\"");
+  return Refuse(error, "IDS_VALUE_NOT_CHOICE", {ChoiceList(s), std::string(text)});
 }
 
-bool StoreCommand(const Setting& s, Image& image, std::string_view text, std::string* error) {
+bool StoreCommand(const Setting& s, Image& image, std::string_view text, Refusal* error) {
   std::uint8_t bytes[kRecordCommandMax] = {};
   int n = 0;
   std::size_t i = 0;
@@ -222,9 +226,9 @@ bool StoreCommand(const Setting& s, Image& image, std::string_view text, std::st
     while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
     const std::string_view token = text.substr(i, end - i);
     const auto b = ParseHexByte(token);
-    if (!b) return Fail(error, "\"" + std::string(token) + "\" is not a byte of two hexadecimal digits");
+    if (!b) return Refuse(error, "IDS_VALUE_NOT_HEX_BYTE", {std::string(token)});
     if (n == kRecordCommandMax)
-      return Fail(error, "a command holds at most " + std::to_string(kRecordCommandMax) + " bytes");
+      return Refuse(error, "IDS_VALUE_COMMAND_TOO_LONG", {std::to_string(kRecordCommandMax)});
     bytes[n++] = *b;
     i = end;
   }
@@ -235,15 +239,15 @@ bool StoreCommand(const Setting& s, Image& image, std::string_view text, std::st
   return true;
 }
 
-bool StoreChars(const Setting& s, Image& image, std::string_view text, std::string* error) {
+bool StoreChars(const Setting& s, Image& image, std::string_view text, Refusal* error) {
   const auto decoded = platform::DecodeUtf8(text);
-  if (!decoded) return Fail(error, "the text is not valid UTF-8");
+  if (!decoded) return Refuse(error, "IDS_VALUE_NOT_UTF8");
   if (decoded->size() > static_cast<std::size_t>(s.size))
-    return Fail(error, "at most " + std::to_string(s.size) + " characters, not \"" + std::string(text) + "\"");
+    return Refuse(error, "IDS_VALUE_TOO_MANY_CHARACTERS", {std::to_string(s.size), std::string(text)});
   for (char32_t cp : *decoded) {
     if ((cp > 0 && cp < 0x20) || cp == 0x7F)
-      return Fail(error, "the text holds a control character (a line break, a tab or the like)");
-    if (cp == 0 || cp > 0xFF) return Fail(error, "only single-byte characters fit, not \"" + std::string(text) + "\"");
+      return Refuse(error, "IDS_VALUE_CONTROL_CHARACTER");
+    if (cp == 0 || cp > 0xFF) return Refuse(error, "IDS_VALUE_NOT_SINGLE_BYTE", {std::string(text)});
   }
   for (int i = 0; i < s.size; ++i) {
     image[s.offset + i] =
@@ -340,6 +344,13 @@ std::string ValueText(const Setting& s, const Image& image) {
 }
 
 bool StoreValueText(const Setting& s, Image& image, std::string_view text, std::string* error) {
+  Refusal why;
+  if (StoreValueText(s, image, text, why)) return true;
+  return Fail(error, EnglishWords(why));
+}
+
+bool StoreValueText(const Setting& s, Image& image, std::string_view text, Refusal& why) {
+  Refusal* error = &why;
   Image scratch = image;
   bool ok = false;
   const std::string_view trimmed = Trim(text);

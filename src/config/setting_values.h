@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/refusal.h"
 #include "config/setting_names.h"
 
 namespace config {
@@ -18,6 +19,8 @@ std::string ValueText(const Setting& setting, const Image& image);
 // On failure the image is unchanged and *error (when given) says what is wrong with the
 // value, without the setting's name.
 bool StoreValueText(const Setting& setting, Image& image, std::string_view text, std::string* error);
+// The same, with the reason kept for the words of either language.
+bool StoreValueText(const Setting& setting, Image& image, std::string_view text, Refusal& why);
 
 // As StoreValueText, but when the image already shows this value nothing is touched, so
 // bytes no value shows (after a text's terminating zero, past a command's length) survive.

@@ -1,7 +1,9 @@
 #include "firmware/CAtmegaFw.h"
 
-#include <fstream>
-#include <system_error>
+#include <optional>
+#include <string>
+
+#include "platform/file_bytes.h"
 
 namespace {
 
@@ -11,22 +13,20 @@ std::uint32_t RecordLengthAt(const std::vector<std::uint8_t>& data, std::size_t 
 
 }  // namespace
 
-bool CAtmegaFw::Load(const std::filesystem::path& path) {
+bool CAtmegaFw::Load(const std::filesystem::path& path, std::error_code* error) {
   Free();
+  std::error_code read_error;
+  if (error) error->clear();
   if (path.empty()) return false;
-  std::error_code error;
-  // Only a regular file: a fifo or a device could block or never end.
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error || size == 0 || size > kMaxFileSize) return false;
-
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  // A file that shrank while being read is not taken half.
-  if (in.gcount() != static_cast<std::streamsize>(bytes.size())) return false;
-  return LoadBytes(std::move(bytes));
+  // A FIFO is read as any input is (with no writer it is empty, so no firmware file);
+  // a device or a folder is refused.
+  const std::optional<std::string> bytes =
+      platform::ReadFileBytes(path, static_cast<std::size_t>(kMaxFileSize), read_error, {.dash_is_standard_input = false});
+  if (!bytes) {
+    if (error) *error = read_error;
+    return false;
+  }
+  return LoadBytes(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
 }
 
 bool CAtmegaFw::LoadBytes(std::vector<std::uint8_t> bytes) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <system_error>
 #include <vector>
 
 class CAtmegaFw {
@@ -26,8 +27,9 @@ class CAtmegaFw {
 
   // Replaces whatever was loaded. False, with nothing loaded, for a missing, unreadable,
   // empty or oversized file, a last byte other than the trailer, or records that do not
-  // end exactly at the trailer.
-  bool Load(const std::filesystem::path& path);
+  // end exactly at the trailer. `error` (when given) says why a file could not be read;
+  // it stays clear when the bytes were read but are no firmware file.
+  bool Load(const std::filesystem::path& path, std::error_code* error = nullptr);
   // The same checks on bytes already in memory (the whole file).
   bool LoadBytes(std::vector<std::uint8_t> bytes);
   // Drops the data and zeroes every field.

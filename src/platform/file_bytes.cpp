@@ -71,9 +71,9 @@ std::optional<std::string> ReadAll(int fd, bool regular, std::size_t max_bytes, 
 void SetReadInterruptFd(int fd) { g_interrupt_fd = fd; }
 
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& file, std::size_t max_bytes,
-                                         std::error_code& error) {
+                                         std::error_code& error, ReadOptions options) {
   error.clear();
-  const bool standard_input = file == "-";
+  const bool standard_input = options.dash_is_standard_input && file == "-";
   // Non-blocking, so a FIFO without a writer can't hold the open.
   const int fd = standard_input ? STDIN_FILENO : ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
@@ -86,7 +86,7 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& file, std:
     error = LastError();
   } else if (S_ISDIR(info.st_mode)) {
     error = std::make_error_code(std::errc::is_a_directory);
-  } else if (!standard_input && !S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) {
+  } else if (!standard_input && !S_ISREG(info.st_mode) && !(options.pipes && S_ISFIFO(info.st_mode))) {
     // A device may never end, or may change something when read.
     error = std::make_error_code(std::errc::invalid_argument);
   } else if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > max_bytes) {

@@ -1,13 +1,9 @@
 #include "platform/ini_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 
 #include "platform/atomic_file.h"
+#include "platform/file_bytes.h"
 #include "platform/utf8.h"
 
 namespace platform {
@@ -196,45 +192,13 @@ std::string DescribeLoadError(const std::error_code& error) {
 
 std::optional<IniFile> IniFile::Load(const std::filesystem::path& file, std::error_code& error,
                                      TextCheck check) {
-  error.clear();
-  // Non-blocking, so a FIFO in place of the file can't hang the reader.
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    error.assign(errno, std::generic_category());
-    return std::nullopt;
-  }
-  std::string bytes;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    error.assign(errno, std::generic_category());
-  } else if (S_ISDIR(info.st_mode)) {
-    error = std::make_error_code(std::errc::is_a_directory);
-  } else if (!S_ISREG(info.st_mode)) {
-    error = std::make_error_code(std::errc::invalid_argument);
-  } else if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes) {
-    // Refused before a byte is read: a huge file costs no time.
-    error = std::make_error_code(std::errc::file_too_large);
-  } else {
-    char buffer[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        error.assign(errno, std::generic_category());
-        break;
-      }
-      if (n == 0) break;
-      bytes.append(buffer, static_cast<std::size_t>(n));
-      if (bytes.size() > kMaxFileBytes) {
-        error = std::make_error_code(std::errc::file_too_large);
-        break;
-      }
-    }
-  }
-  ::close(fd);
-  if (!error && !PassesCheck(bytes, check)) error = std::make_error_code(std::errc::illegal_byte_sequence);
+  // The program's own files (language files, the settings store, a protocol file being
+  // written over): a FIFO in their place is refused, not read, as it can't be written back.
+  std::optional<std::string> bytes =
+      ReadFileBytes(file, kMaxFileBytes, error, {.dash_is_standard_input = false, .pipes = false});
+  if (bytes && !PassesCheck(*bytes, check)) error = std::make_error_code(std::errc::illegal_byte_sequence);
   if (error) return std::nullopt;
-  return Parse(bytes);
+  return Parse(bytes.value_or(std::string()));
 }
 
 bool IniFile::Save(const std::filesystem::path& file, std::error_code& error) const {

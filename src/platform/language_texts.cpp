@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "registry/registry_func.h"
-
 namespace platform {
 
 namespace {
@@ -71,25 +69,6 @@ std::optional<std::size_t> FindLanguage(const std::vector<std::string>& names, s
     if (EqualsIgnoreCase(names[i], wanted)) return i;
   }
   return std::nullopt;
-}
-
-std::string ReadRememberedLanguage(const std::filesystem::path& store) {
-  CRegistryFunc registry(1, store);
-  std::string name;
-  if (registry.Open(kLanguageRegistryKey)) registry.ReadString(kLanguageRegistryValue, name);
-  registry.Close();
-  return name.empty() ? std::string(kDefaultLanguage) : name;
-}
-
-bool RememberLanguage(const std::filesystem::path& store, std::string_view name) {
-  CRegistryFunc registry(0, store);
-  bool saved = false;
-  if (registry.Create(kLanguageRegistryKey)) {
-    saved = registry.WriteString(kLanguageRegistryValue, name) == 1;
-    registry.Flush();
-  }
-  registry.Close();
-  return saved;
 }
 
 std::string ExpandLineBreaks(std::string_view text) {

@@ -1,8 +1,8 @@
 #pragma once
-// Localised texts: the language files in language/utility beside the executable, the
-// language the user chose last time, and the lookups of a text by key. Every text lives
-// in section "STRING" of the current language file; a missing key, file or language
-// gives the empty text.
+// Localised texts: the language files in language/utility beside the executable and the
+// lookups of a text by key (registry/ remembers the language chosen last time). Every
+// text lives in section "STRING" of the current language file; a missing key, file or
+// language gives the empty text.
 #include <cstddef>
 #include <filesystem>
 #include <initializer_list>
@@ -20,8 +20,6 @@
 namespace platform {
 
 inline constexpr std::string_view kDefaultLanguage = "Korean";
-inline constexpr std::string_view kLanguageRegistryKey = "SOFTWARE\\Tarmel Electronics\\OrvaneUtility";
-inline constexpr std::string_view kLanguageRegistryValue = "Language";
 inline constexpr std::string_view kLanguageSection = "STRING";
 // Longest text a lookup returns, in characters.
 inline constexpr std::size_t kMaxTextChars = 8191;
@@ -50,14 +48,6 @@ std::vector<std::string> ListLanguages(const std::filesystem::path& folder);
 std::filesystem::path FindLanguageFile(const std::filesystem::path& folder, std::string_view name);
 // Position of `wanted` in `names`, compared without regard to case.
 std::optional<std::size_t> FindLanguage(const std::vector<std::string>& names, std::string_view wanted);
-
-// The remembered language from the key store; "Korean" when it is missing or empty.
-// A store that can't be read is told on standard error (by the store).
-std::string ReadRememberedLanguage(const std::filesystem::path& store);
-// Stores the language in the key store, creating the key when missing (there is no
-// installer here to create it). False when the store can't be written, which the store
-// tells once on standard error: the choice is not lost in silence.
-bool RememberLanguage(const std::filesystem::path& store, std::string_view name);
 
 // The two-character sequences \n and \r turned into a line feed and a carriage return.
 std::string ExpandLineBreaks(std::string_view text);

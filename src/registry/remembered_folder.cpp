@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "platform/language_texts.h"
 #include "registry/registry_func.h"
+#include "registry/remembered_language.h"
 
 namespace registry {
 
@@ -18,7 +18,7 @@ std::string HomeFolder() {
 std::string ReadRememberedFolder(const std::filesystem::path& store, std::string_view value) {
   CRegistryFunc registry(1, store);
   std::string folder;
-  if (registry.Open(platform::kLanguageRegistryKey)) registry.ReadString(value, folder);
+  if (registry.Open(kUtilityKey)) registry.ReadString(value, folder);
   registry.Close();
   std::error_code error;
   if (!folder.empty() && std::filesystem::is_directory(folder, error)) return folder;
@@ -30,7 +30,7 @@ bool RememberFolderOf(const std::filesystem::path& store, std::string_view value
   if (folder.empty()) return false;
   CRegistryFunc registry(0, store);
   bool saved = false;
-  if (registry.Create(platform::kLanguageRegistryKey)) {
+  if (registry.Create(kUtilityKey)) {
     saved = registry.WriteString(value, folder) == 1;
     registry.Flush();
   }

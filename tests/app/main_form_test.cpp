@@ -25,6 +25,7 @@
 #include "platform/options.h"
 #include "proxy/COrvaneProc.h"
 #include "registry/registry_store.h"
+#include "registry/remembered_language.h"
 #include "res/ids_main_form.h"
 #include "res/ids_network_page.h"
 #include "protocol/frame.h"
@@ -90,7 +91,7 @@ TEST_F(MainFormTest, StartsInKoreanWithPagesDisabledAndRemembersTheLanguage) {
   EXPECT_TRUE(Status().isEmpty());
   // Written by the start-up apply, into the user's own configuration folder.
   EXPECT_TRUE(QFile::exists(QDir(ConfigHome()).filePath("orvane/registry.ini")));
-  EXPECT_EQ(platform::ReadRememberedLanguage(registry::DefaultStorePath()), "Korean");
+  EXPECT_EQ(registry::ReadRememberedLanguage(registry::DefaultStorePath()), "Korean");
 }
 
 TEST_F(MainFormTest, LanguageChosenByTheUserIsAppliedAgainAtTheNextStart) {
@@ -108,7 +109,7 @@ TEST_F(MainFormTest, LanguageChosenByTheUserIsAppliedAgainAtTheNextStart) {
   EXPECT_EQ(second.GetText(IDC_BUTTON_FACTORYRESET), FileText("English", "IDC_BUTTON_FACTORYRESET"));
 
   // The remembered name is matched without regard to case.
-  ASSERT_TRUE(platform::RememberLanguage(registry::DefaultStorePath(), "korean"));
+  ASSERT_TRUE(registry::RememberLanguage(registry::DefaultStorePath(), "korean"));
   CMainForm& third = MakeForm();
   EXPECT_EQ(third.GetText(IDC_COMBO_LANGUAGE), QStringLiteral("Korean"));
   EXPECT_EQ(third.Tabs()->tabText(CMainForm::kTabBasic), FileText("Korean", "IDD_PAGEDEF"));
@@ -250,8 +251,11 @@ TEST_F(MainFormTest, FactoryResetWhileConnectedDisconnectsAndSearchesAgainAfterF
 TEST_F(MainFormTest, FactoryResetWithoutAcknowledgementStillSearchesAfresh) {
   CMainForm& form = MakeForm();
   ConnectSerial();
-  controller_.SetSilent(true);
-  ui::ScopedMessageBoxHandler yes([](const ui::MessageBoxRequest&) { return ui::IDYES; });
+  // Silent from the question on: the backup's second read is still answered.
+  ui::ScopedMessageBoxHandler yes([this](const ui::MessageBoxRequest&) {
+    controller_.SetSilent(true);
+    return ui::IDYES;
+  });
   Click(IDC_BUTTON_FACTORYRESET);
   ASSERT_TRUE(WaitUntil([this] { return !Connected(); }, 6s));
   ASSERT_NE(proxy_.SerialLink(), nullptr);

@@ -14,6 +14,7 @@
 #include "platform/options.h"
 #include "proxy/COrvaneProc.h"
 #include "registry/registry_store.h"
+#include "registry/remembered_language.h"
 #include "res/ids_basic_page.h"
 #include "res/ids_main_form.h"
 #include "support/broken_files.h"
@@ -71,7 +72,7 @@ TEST_P(BrokenLanguageAtStartTest, KeepsTheDialogTextsAndSaysWhichFileAndWhy) {
   const fs::path module = Module({{"Korean.ini", "Korean.ini"}, {"English.ini", "English.ini"}});
   const fs::path broken = platform::LanguageFolder(module) / "Broken.ini";
   testing_support::MakeBrokenFile(broken, GetParam().kind);
-  ASSERT_TRUE(platform::RememberLanguage(registry::DefaultStorePath(), "Broken"));
+  ASSERT_TRUE(registry::RememberLanguage(registry::DefaultStorePath(), "Broken"));
   platform::LanguageTexts probe;
   const std::string why = platform::DescribeLanguageError(probe.SetCurrentFile(broken));
 
@@ -84,7 +85,7 @@ TEST_P(BrokenLanguageAtStartTest, KeepsTheDialogTextsAndSaysWhichFileAndWhy) {
   for (int tab = 0; tab < 5; ++tab) EXPECT_EQ(form.Tabs()->tabText(tab), FileText("Korean", kTabKeys[tab])) << tab;
   EXPECT_EQ(form.Combo(IDC_COMBO_LANGUAGE)->GetCurSel(), ui::CB_ERR);
   // The choice is not replaced by one that was never applied.
-  EXPECT_EQ(platform::ReadRememberedLanguage(registry::DefaultStorePath()), "Broken");
+  EXPECT_EQ(registry::ReadRememberedLanguage(registry::DefaultStorePath()), "Broken");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,7 +101,7 @@ TEST_F(StartUpTest, PickingABrokenLanguageKeepsTheOneShownAndSaysSoInItsWords) {
   const fs::path module = Module({{"Korean.ini", "Korean.ini"}, {"English.ini", "English.ini"}});
   const fs::path broken = platform::LanguageFolder(module) / "Broken.ini";
   testing_support::MakeBrokenFile(broken, BrokenFile::kBinary);
-  ASSERT_TRUE(platform::RememberLanguage(registry::DefaultStorePath(), "English"));
+  ASSERT_TRUE(registry::RememberLanguage(registry::DefaultStorePath(), "English"));
   CMainForm& form = MakeForm(module);
   ui::ComboBox* languages = form.Combo(IDC_COMBO_LANGUAGE);
   ASSERT_EQ(languages->GetLBText(languages->GetCurSel()), QStringLiteral("English"));
@@ -114,12 +115,12 @@ TEST_F(StartUpTest, PickingABrokenLanguageKeepsTheOneShownAndSaysSoInItsWords) {
   EXPECT_EQ(form.GetText(IDC_BUTTON_CONNECT), FileText("English", "IDC_BUTTON_CONNECT"));
   EXPECT_EQ(form.Tabs()->tabText(CMainForm::kTabBasic), FileText("English", "IDD_PAGEDEF"));
   EXPECT_EQ(languages->GetLBText(languages->GetCurSel()), QStringLiteral("English"));
-  EXPECT_EQ(platform::ReadRememberedLanguage(registry::DefaultStorePath()), "English");
+  EXPECT_EQ(registry::ReadRememberedLanguage(registry::DefaultStorePath()), "English");
 }
 
 TEST_F(StartUpTest, AFileWithAnUpperCaseExtensionIsListedAndLoads) {
   const fs::path module = Module({{"English.INI", "English.ini"}});
-  ASSERT_TRUE(platform::RememberLanguage(registry::DefaultStorePath(), "english"));
+  ASSERT_TRUE(registry::RememberLanguage(registry::DefaultStorePath(), "english"));
   CMainForm& form = MakeForm(module);
   ui::ComboBox* languages = form.Combo(IDC_COMBO_LANGUAGE);
   ASSERT_EQ(languages->GetCount(), 1);

@@ -1,22 +1,26 @@
 // Every text that a language file gives a control of a dialog template fits that control,
 // measured with the control's own font (the dialog font, or the bold font of headers) in
-// the real windows. Only keys that name template controls are checked: messages and
-// other texts of the language files are not drawn into a fixed rectangle.
+// the real windows. Keys that name template controls are checked so; the reasons a
+// configuration file is refused, which a message box shows, must fit the screen.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
 #include <set>
 
 #include "app/CMainForm.h"
+#include "config/refusal.h"
 #include "firmware/CTabPageUPDATE.h"
 #include "platform/language_texts.h"
 #include "platform/options.h"
@@ -159,5 +163,35 @@ TEST_F(TextFitTest, EveryControlTextOfEveryLanguageFitsItsControl) {
     EXPECT_GT(measured, 100) << language.name;
     EXPECT_TRUE(offenders.isEmpty()) << language.name << ": texts cut off\n"
                                      << offenders.join(u'\n').toStdString();
+  }
+}
+
+// The reasons a configuration file is refused show in a message box: in every language
+// each has words of its own (the English ones are the tool's), and the box with the
+// longest filling of each still fits the screen.
+TEST_F(TextFitTest, EveryRefusalReasonOfEveryLanguageFitsItsBox) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const auto languages = platform::ListLanguageFiles(platform::LanguageFolder(kSourceDir));
+  ASSERT_GE(languages.size(), 2u);
+  for (const auto& language : languages) {
+    ASSERT_FALSE(platform::CurrentLanguage().SetCurrentFile(language.file)) << language.file;
+    for (const config::RefusalText& reason : config::RefusalTexts()) {
+      const std::string words = platform::CurrentLanguage().GetText(reason.key);
+      ASSERT_FALSE(words.empty()) << language.name << ": " << reason.key;
+      if (language.name == "English") {
+        EXPECT_EQ(words, reason.english) << reason.key;
+      } else if (language.name == "Korean" && reason.key != "IDS_CONFIG_BAD_MAC_ENTRY") {
+        EXPECT_NE(words, reason.english) << reason.key;
+      }
+      const std::string filled = platform::FormatText(
+          words, {std::string("a value a person typed, 40 characters long"), std::string("65535")});
+      const QString text = QString::fromStdString(platform::CurrentLanguage().GetFormattedText(
+          "IDS_MSG_CONFIG_READ_ERROR", {"/home/installer/rooms/Hall_B_20261215.json: " + filled}));
+      const qsizetype cut = text.lastIndexOf(u'\n');
+      QMessageBox box(QMessageBox::Critical, text.mid(cut + 1), text.left(cut), QMessageBox::Ok);
+      box.adjustSize();
+      EXPECT_LE(box.width(), screen.width()) << language.name << ": " << reason.key;
+      EXPECT_LE(box.height(), screen.height()) << language.name << ": " << reason.key;
+    }
   }
 }

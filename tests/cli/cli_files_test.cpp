@@ -1,5 +1,6 @@
 // orvane and the files it reads and writes: a full disk, standard output that can't be
 // written, backups proven before anything is erased, "-", FIFOs and devices.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -150,6 +151,49 @@ TEST_F(CliFilesTest, FifosAndDevicesNeverHang) {
   EXPECT_NE(device.err.find("/dev/zero: cannot be read (not a regular file)"), std::string::npos) << device.err;
 }
 
+// Every file the tool loads is read from a FIFO as from a file: with a writer, its bytes;
+// without one it is empty at once and refused as not that kind of file.
+TEST_F(CliFilesTest, EveryLoaderReadsAFifoAndRefusesAnEmptyOne) {
+  ASSERT_EQ(Orvane({"backup", Path("room.json")}).status, 0);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;  // the FIFO goes last
+    std::string bytes;
+    const char* refusal;
+  };
+  const std::vector<Case> cases = {
+      {"configuration", {"read", "--file"}, ReadText(Path("room.json")), "not a JSON file"},
+      {"protocol file", {"projector", "import"}, "[PROJECTOR]\nPOWER_ON=A0 01\n", "not a protocol file"},
+      {"firmware", {"flash"}, std::string("\x00\x02\x01\x02\xDC", 5), "not a firmware file"},
+  };
+  RunOptions quick = Env();
+  quick.deadline = std::chrono::seconds(20);
+  for (const Case& c : cases) {
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> args = c.args;
+    args.push_back(fifo);
+    const Result empty = RunOrvane(args, quick);
+    EXPECT_EQ(empty.status, 3) << c.what << ": " << empty.err;
+    EXPECT_NE(empty.err.find(c.refusal), std::string::npos) << c.what << ": " << empty.err;
+
+    // A writer that wrote the whole file and went; a reader of ours keeps the bytes alive.
+    const int keep = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
+    ::close(writer);
+    const Result full = RunOrvane(args, quick);
+    EXPECT_EQ(full.status, 0) << c.what << ": " << full.err;
+    ::close(keep);
+    std::filesystem::remove(fifo);
+  }
+  EXPECT_EQ(sim_.GetStats().boot_records.size(), 1u);
+  const Result device = RunOrvane({"flash", "/dev/zero"}, quick);
+  EXPECT_EQ(device.status, 3) << device.err;
+  EXPECT_NE(device.err.find("not a regular file"), std::string::npos) << device.err;
+}
+
 // Control characters are refused by name, so `orvane read` never prints a forged line.
 TEST_F(CliFilesTest, TextSettingsRefuseControlCharacters) {
   const Result run = Orvane({"set", "web.host=evil\nweb.enabled=false"});
@@ -166,14 +210,25 @@ TEST_F(CliFilesTest, TextSettingsRefuseControlCharacters) {
   EXPECT_NE(restore.err.find("projector.name: the text holds a control character"), std::string::npos) << restore.err;
 }
 
-// Ctrl-C or SIGTERM ends a wait for a FIFO's writer that never writes.
+// Ctrl-C or SIGTERM ends a wait for a FIFO's writer that never writes, in every loader,
+// with the shell's status for the signal (not the status of a file that can't be read).
 TEST_F(CliFilesTest, ASignalEndsAWaitForAFifo) {
   const std::string fifo = Path("slow-fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   // A writer that stays and never writes.
   const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(writer, 0);
-  for (const int signal_number : {SIGINT, SIGTERM}) {
+  const struct {
+    std::vector<std::string> args;
+    int signal_number;
+  } cases[] = {
+      {{"read", "--file", fifo}, SIGINT},
+      {{"read", "--file", fifo}, SIGTERM},
+      {{"restore", fifo}, SIGINT},
+      {{"projector", "import", fifo}, SIGINT},
+      {{"flash", fifo}, SIGINT},
+  };
+  for (const auto& c : cases) {
     RunOptions options = Env();
     options.deadline = std::chrono::seconds(20);
     bool reading = false;
@@ -186,14 +241,16 @@ TEST_F(CliFilesTest, ASignalEndsAWaitForAFifo) {
           reading = reading || std::filesystem::read_symlink(fd.path(), ignored) == fifo;
         if (!reading) std::this_thread::yield();
       }
-      ::kill(pid, signal_number);
+      ::kill(pid, c.signal_number);
     };
-    const Result run = RunOrvane({"read", "--file", fifo}, options);
-    EXPECT_TRUE(reading);
-    EXPECT_EQ(run.status, 128 + signal_number) << run.err;
+    const Result run = RunOrvane(c.args, options);
+    EXPECT_TRUE(reading) << c.args[0];
+    EXPECT_EQ(run.status, 128 + c.signal_number) << c.args[0] << ": " << run.err;
     EXPECT_LT(run.took, std::chrono::seconds(10));
     EXPECT_NE(run.err.find("Interrupted"), std::string::npos) << run.err;
   }
+  EXPECT_EQ(sim_.GetStats().Count(sim::Request::kBlockWrite), 0);
+  EXPECT_EQ(sim_.GetStats().Count(sim::Request::kBootStart), 0);
   ::close(writer);
 }
 

@@ -20,11 +20,13 @@
 #include "app/setting_labels.h"
 #include "config/configuration_file.h"
 #include "config/setting_values.h"
+#include "firmware/CTabPageUPDATE.h"
 #include "pages/CTabPageDEF.h"
 #include "platform/language_texts.h"
 #include "platform/options.h"
 #include "proxy/COrvaneProc.h"
 #include "res/ids_main_form.h"
+#include "res/ids_update_page.h"
 #include "sim/simulator.h"
 #include "support/qt_wait.h"
 #include "support/window_fixture.h"
@@ -245,6 +247,16 @@ TEST_F(ConfigurationWindowTest, BrokenFileIsToldAndChangesNothing) {
   Click(IDC_BUTTON_LOAD);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(boxes[0].text.contains("network.ip")) << boxes[0].text.toStdString();
+  EXPECT_TRUE(boxes[0].text.contains(path + ": IP address (network.ip): expected an IPv4 address such as "
+                                     "192.168.0.10"))
+      << boxes[0].text.toStdString();
+  // In Korean the reason is Korean too, the setting named by its Korean label.
+  ASSERT_TRUE(form_->ApplyLanguage(QStringLiteral("Korean")));
+  Click(IDC_BUTTON_LOAD);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_TRUE(boxes[1].text.contains(
+      path + QString::fromUtf8(": IP 주소 (network.ip): 192.168.0.10과 같은 IPv4 주소를 입력해야 합니다")))
+      << boxes[1].text.toStdString();
   EXPECT_EQ(controller_.GetStats().Count(sim::Request::kBlockWrite), 0);
 }
 
@@ -379,4 +391,63 @@ TEST_F(ConfigurationWindowTest, FactoryResetWithoutPossibleBackupAsksWhetherToGo
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].caption, "Automatic backup error");
   EXPECT_FALSE(controller_.WaitFor([](const sim::Stats& s) { return s.Count(sim::Request::kFactoryReset) > 0; }, 300ms));
+}
+
+// The backup before an erase comes from two reads of the controller that agree: when the
+// second read gives another image (damage under a valid checksum), neither the factory
+// reset nor the firmware upload goes ahead, and the user is told why.
+TEST_F(ConfigurationWindowTest, TwoReadsThatDisagreeStopTheResetAndTheUpload) {
+  Connect();
+  std::vector<ui::MessageBoxRequest> boxes;
+  ui::ScopedMessageBoxHandler answer([&](const ui::MessageBoxRequest& r) {
+    boxes.push_back(r);
+    return ui::IDYES;  // whatever were asked, the answer would be to go on
+  });
+  const QString backups = home_.filePath("data/orvane/backups");
+  const auto expect_stopped = [&](const char* what) {
+    ASSERT_EQ(boxes.size(), 1u) << what;
+    EXPECT_EQ(boxes[0].caption, "Automatic backup error") << what;
+    EXPECT_TRUE(boxes[0].text.contains("two different configurations when read twice")) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.contains("Nothing was changed")) << boxes[0].text.toStdString();
+    EXPECT_TRUE(Status().startsWith("No automatic backup")) << Status().toStdString();
+    EXPECT_TRUE(QDir(backups).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty()) << what;
+    EXPECT_EQ(form_->RunningOperation(), CMainForm::Operation::kNone) << what;
+    boxes.clear();
+  };
+
+  controller_.ResetStats();
+  controller_.SetDamagedReadAll(0);  // the next read-all, the backup's second one
+  Click(IDC_BUTTON_FACTORYRESET);
+  expect_stopped("factory reset");
+  EXPECT_EQ(controller_.GetStats().Count(sim::Request::kReadAll), 1);
+  EXPECT_FALSE(controller_.WaitFor([](const sim::Stats& s) { return s.Count(sim::Request::kFactoryReset) > 0; }, 300ms));
+
+  const QString firmware = home_.filePath("new.bin");
+  QFile file(firmware);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(1, '\x00') + QByteArray(1, '\x04') + QByteArray(4, '\x11') + QByteArray(1, '\xDC'));
+  file.close();
+  form_->Tabs()->setCurrentIndex(CMainForm::kTabUpdate);
+  PickFile(firmware);
+  form_->UpdatePage()->ControlAs<QAbstractButton>(IDC_FIRMWARE_BUTTON_BROWSE)->click();
+  controller_.SetDamagedReadAll(0);
+  form_->UpdatePage()->ControlAs<QAbstractButton>(IDC_FIRMWARE_BUTTON_START)->click();
+  expect_stopped("upload");
+  EXPECT_FALSE(controller_.WaitFor([](const sim::Stats& s) { return s.Count(sim::Request::kBootStart) > 0; }, 300ms));
+
+  // While idle, the reset finds the controller first; its backup's reads come after.
+  Click(IDC_BUTTON_CONNECT);
+  ASSERT_TRUE(WaitUntil([this] { return proxy_.IsConnected() == 0; }));
+  form_->Tabs()->setCurrentIndex(CMainForm::kTabBasic);
+  controller_.SetDamagedReadAll(1);
+  Click(IDC_BUTTON_FACTORYRESET);
+  ASSERT_TRUE(WaitUntil([&] { return !boxes.empty(); }, 10s));
+  expect_stopped("factory reset while idle");
+  EXPECT_FALSE(controller_.WaitFor([](const sim::Stats& s) { return s.Count(sim::Request::kFactoryReset) > 0; }, 300ms));
+
+  // Reads that agree: the reset goes ahead, with its backup.
+  Click(IDC_BUTTON_FACTORYRESET);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Factory reset");
+  EXPECT_TRUE(controller_.WaitFor([](const sim::Stats& s) { return s.Count(sim::Request::kFactoryReset) == 1; }, 2s));
 }

@@ -112,6 +112,12 @@ TEST(FirmwareFile, LoadsFromDiskAndRefusesWhatIsNoFirmwareFile) {
   EXPECT_FALSE(fw.Load(write("empty.bin", {})));
   EXPECT_FALSE(fw.Load(dir));
   EXPECT_FALSE(fw.Load({}));
+  // A device is refused unread, and says why; a file that reads but is no firmware does not.
+  std::error_code why;
+  EXPECT_FALSE(fw.Load("/dev/zero", &why));
+  EXPECT_EQ(why, std::errc::invalid_argument);
+  EXPECT_FALSE(fw.Load(dir / "empty.bin", &why));
+  EXPECT_FALSE(why);
 
   // Size alone decides at 1 MiB: both files are well formed.
   EXPECT_TRUE(fw.Load(write("max.bin", WellFormedFile(CAtmegaFw::kMaxFileSize))));

@@ -95,6 +95,14 @@ class UpdatePageTest : public testing_support::WindowFixture<> {
     return path;
   }
   void Click(int id) { page_->ControlAs<QAbstractButton>(id)->click(); }
+  // A controller silent before the upload would get no backup and so no upload: it falls
+  // silent once it has answered the backup's second read.
+  void SetFaultsAfterTheBackupRead(sim::Faults faults) {
+    const bool silent = faults.silent;
+    faults.silent = false;
+    controller_.SetFaults(faults);
+    if (silent) controller_.SetSilentAfterReadAlls(1);
+  }
   bool WaitForBox(std::chrono::milliseconds deadline = 5s) {
     return WaitUntil([this] { return !boxes_.empty(); }, deadline);
   }
@@ -160,7 +168,7 @@ TEST_P(UploadThroughTheForm, SendsTheRecordsTheBootLoaderAsksForAndTellsHowItEnd
   const UploadCase& c = GetParam();
   ConnectSerial();
   if (c.silent) page_->SetWatchdogPeriod(20ms);
-  controller_.SetFaults(c.faults);
+  SetFaultsAfterTheBackupRead(c.faults);
   Choose(FileOf(kRecords));
   ASSERT_TRUE(page_->IsEnabled(IDC_FIRMWARE_BUTTON_START));
 
@@ -311,7 +319,9 @@ TEST_F(UpdatePageTest, HookBeforeTheUploadCanCancelIt) {
 
 TEST_F(UpdatePageTest, PortLostDuringTheUploadIsTold) {
   ConnectSerial();
-  controller_.SetSilent(true);
+  sim::Faults silent;
+  silent.silent = true;
+  SetFaultsAfterTheBackupRead(silent);
   Choose(FileOf(kRecords));
   Click(IDC_FIRMWARE_BUTTON_START);
   ASSERT_TRUE(controller_.WaitFor([](const sim::Stats& s) { return s.in_boot_loader; }, 2000ms));

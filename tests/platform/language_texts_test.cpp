@@ -77,30 +77,6 @@ TEST(LanguageTexts, ListsIniFilesByNameBeforeTheLastDot) {
   EXPECT_FALSE(texts.SetCurrentFile(platform::FindLanguageFile(languages, "Upper")));
 }
 
-TEST(LanguageTexts, RemembersTheLanguageInTheKeyStore) {
-  platform::TempFolder folder;
-  const auto store = folder.path() / "config" / "orvane" / "registry.ini";
-  EXPECT_EQ(platform::ReadRememberedLanguage(store), "Korean");  // nothing stored yet
-
-  ASSERT_TRUE(platform::RememberLanguage(store, "korean"));
-  const std::string remembered = platform::ReadRememberedLanguage(store);
-  EXPECT_EQ(remembered, "korean");
-  // The list holds the file's own spelling; the remembered name still selects it.
-  EXPECT_EQ(platform::FindLanguage({"English", "Korean"}, remembered), 1u);
-  EXPECT_EQ(platform::FindLanguage({"English"}, remembered), std::nullopt);
-
-  ASSERT_TRUE(platform::RememberLanguage(store, "English"));
-  EXPECT_EQ(platform::ReadRememberedLanguage(store), "English");
-  ASSERT_TRUE(platform::RememberLanguage(store, ""));
-  EXPECT_EQ(platform::ReadRememberedLanguage(store), "Korean");
-
-  // A store that can't be written: not remembered, and no failure beyond that.
-  const auto blocked = folder.path() / "file" / "registry.ini";
-  WriteFile(folder.path() / "file", "");
-  EXPECT_FALSE(platform::RememberLanguage(blocked, "English"));
-  EXPECT_EQ(platform::ReadRememberedLanguage(blocked), "Korean");
-}
-
 TEST(LanguageTexts, LooksUpTextsInTheCurrentFile) {
   platform::TempFolder folder;
   const auto file = platform::LanguageFile(folder.path(), "English");

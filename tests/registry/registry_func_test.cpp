@@ -8,6 +8,7 @@
 
 #include "platform/language_texts.h"
 #include "platform/temp_folder.h"
+#include "registry/remembered_language.h"
 #include "support/broken_files.h"
 
 namespace {
@@ -179,8 +180,8 @@ TEST_F(RegistryTest, AStoreThatCannotBeWrittenFailsAndIsToldOnce) {
   EXPECT_EQ(reg.Create("K"), 0);
   EXPECT_NE(reg.last_error(), registry::kSuccess);
   EXPECT_EQ(reg.Open("K"), 0);
-  EXPECT_FALSE(platform::RememberLanguage(store(), "English"));
-  EXPECT_FALSE(platform::RememberLanguage(store(), "Korean"));
+  EXPECT_FALSE(registry::RememberLanguage(store(), "English"));
+  EXPECT_FALSE(registry::RememberLanguage(store(), "Korean"));
   const std::string told = testing::internal::GetCapturedStderr();
   const std::string line = store().string() + " can't be written";
   const auto first = told.find(line);
@@ -194,8 +195,8 @@ TEST_F(RegistryTest, AnUnreadableStoreIsNeitherOverwrittenNorPassedOverInSilence
   testing_support::WithoutFileOverride ordinary_user;
   if (!ordinary_user.active()) GTEST_SKIP() << "cannot drop the file-permission override";
   testing::internal::CaptureStderr();
-  EXPECT_EQ(platform::ReadRememberedLanguage(store()), "Korean");
-  EXPECT_FALSE(platform::RememberLanguage(store(), "Korean"));
+  EXPECT_EQ(registry::ReadRememberedLanguage(store()), "Korean");
+  EXPECT_FALSE(registry::RememberLanguage(store(), "Korean"));
   const std::string told = testing::internal::GetCapturedStderr();
   EXPECT_NE(told.find(store().string() + " can't be read"), std::string::npos) << told;
   EXPECT_FALSE(std::filesystem::exists(store().string() + ".bad"));
@@ -216,22 +217,22 @@ TEST_P(DamagedStoreTest, IsKeptAsideAndWrittenAfresh) {
   const auto size_before = size_of(store());
 
   testing::internal::CaptureStderr();
-  EXPECT_EQ(platform::ReadRememberedLanguage(store()), "Korean");
-  ASSERT_TRUE(platform::RememberLanguage(store(), "English"));
+  EXPECT_EQ(registry::ReadRememberedLanguage(store()), "Korean");
+  ASSERT_TRUE(registry::RememberLanguage(store(), "English"));
   const std::string told = testing::internal::GetCapturedStderr();
   EXPECT_NE(told.find("kept as " + bad(".bad").string()), std::string::npos) << told;
 
-  EXPECT_EQ(platform::ReadRememberedLanguage(store()), "English");
+  EXPECT_EQ(registry::ReadRememberedLanguage(store()), "English");
   EXPECT_TRUE(std::filesystem::is_regular_file(store()));
   EXPECT_EQ(std::filesystem::symlink_status(bad(".bad")).type(), type_before);
   EXPECT_EQ(size_of(bad(".bad")), size_before);
 
   // Damaged again: the first one kept aside stays as it is.
   testing_support::WriteFileBytes(store(), std::string("\0\0\0", 3));
-  ASSERT_TRUE(platform::RememberLanguage(store(), "Korean"));
+  ASSERT_TRUE(registry::RememberLanguage(store(), "Korean"));
   EXPECT_EQ(size_of(bad(".bad.2")), 3u);
   EXPECT_TRUE(std::filesystem::exists(bad(".bad")));
-  EXPECT_EQ(platform::ReadRememberedLanguage(store()), "Korean");
+  EXPECT_EQ(registry::ReadRememberedLanguage(store()), "Korean");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -276,4 +277,28 @@ TEST(RegistryStore, DefaultPathFollowsXdgConfigHome) {
   } else {
     ::unsetenv("XDG_CONFIG_HOME");
   }
+}
+
+TEST(RememberedLanguage, IsKeptInTheKeyStore) {
+  platform::TempFolder folder;
+  const auto store = folder.path() / "config" / "orvane" / "registry.ini";
+  EXPECT_EQ(registry::ReadRememberedLanguage(store), "Korean");  // nothing stored yet
+
+  ASSERT_TRUE(registry::RememberLanguage(store, "korean"));
+  const std::string remembered = registry::ReadRememberedLanguage(store);
+  EXPECT_EQ(remembered, "korean");
+  // The list holds the file's own spelling; the remembered name still selects it.
+  EXPECT_EQ(platform::FindLanguage({"English", "Korean"}, remembered), 1u);
+  EXPECT_EQ(platform::FindLanguage({"English"}, remembered), std::nullopt);
+
+  ASSERT_TRUE(registry::RememberLanguage(store, "English"));
+  EXPECT_EQ(registry::ReadRememberedLanguage(store), "English");
+  ASSERT_TRUE(registry::RememberLanguage(store, ""));
+  EXPECT_EQ(registry::ReadRememberedLanguage(store), "Korean");
+
+  // A store that can't be written: not remembered, and no failure beyond that.
+  const auto blocked = folder.path() / "file" / "registry.ini";
+  testing_support::WriteFileBytes(folder.path() / "file", "");
+  EXPECT_FALSE(registry::RememberLanguage(blocked, "English"));
+  EXPECT_EQ(registry::ReadRememberedLanguage(blocked), "Korean");
 }

@@ -66,6 +66,10 @@ std::vector<Outgoing> Simulator::OnSerial(const std::uint8_t* p, std::size_t n,
       if (!out.writes.empty()) ++controller_->stats.replies;
       outs.push_back(std::move(out));
     }
+    if (silent_at_read_alls_ > 0 && controller_->stats.Count(Request::kReadAll) >= silent_at_read_alls_) {
+      options_.faults.silent = true;
+      silent_at_read_alls_ = 0;
+    }
   }
   changed_.notify_all();
   return outs;
@@ -204,6 +208,11 @@ void Simulator::SetConnectionNumber(int number) {
 }
 void Simulator::SetDamagedReadAll(int good) {
   Change([&] { controller_->read_alls_before_damage = good; });
+}
+void Simulator::SetSilentAfterReadAlls(int answered) {
+  Change([&] {
+    silent_at_read_alls_ = answered > 0 ? controller_->stats.Count(Request::kReadAll) + answered : 0;
+  });
 }
 
 void Simulator::SetLostWriteAddress(int address) {

@@ -89,6 +89,9 @@ class Simulator {
   void SetLostWriteAddress(int address);
   // After `good` read-all replies, one whose image is damaged under a valid checksum.
   void SetDamagedReadAll(int good);
+  // Falls silent (as SetSilent(true)) once `answered` more read-alls have been answered on
+  // the serial line; 0: off.
+  void SetSilentAfterReadAlls(int answered);
   void SetStatusEvery(std::chrono::milliseconds period);
 
   Stats GetStats() const;
@@ -109,6 +112,7 @@ class Simulator {
   Options options_;
   std::unique_ptr<Controller> controller_;
   std::unique_ptr<FaultInjector> injector_;
+  int silent_at_read_alls_ = 0;  // the read-all count at which silence starts; 0: never
   Clock::time_point next_pty_status_{};
   Clock::time_point next_udp_status_{};
   std::unique_ptr<PtyTransport> pty_;

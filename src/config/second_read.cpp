@@ -1,0 +1,62 @@
+#include "config/second_read.h"
+
+#include <cstring>
+
+namespace config {
+
+namespace {
+
+// A serial time-out arrives just after the link's wait; this covers the lateness.
+constexpr std::chrono::milliseconds kSlack{1500};
+
+std::chrono::milliseconds LimitFor(std::uint32_t retries) {
+  return std::chrono::milliseconds(static_cast<long>(1 + retries) * protocol::kRequestWaitMs) + kSlack;
+}
+
+}  // namespace
+
+SecondRead::SecondRead(protocol::FrameSender& sender, protocol::ControllerMemory& memory)
+    : sender_(sender), memory_(memory), limit_(LimitFor(2)) {
+  deadline_.setSingleShot(true);
+  QObject::connect(&deadline_, &QTimer::timeout, &deadline_, [this] { Finish(SecondReadOutcome::kNoAnswer); });
+}
+
+void SecondRead::SetRetries(std::uint32_t retries) { limit_ = LimitFor(retries); }
+
+bool SecondRead::Start(Finished finished) {
+  if (IsRunning()) return false;
+  first_ = ImageOf(memory_);
+  finished_ = std::move(finished);
+  deadline_.start(limit_);
+  if (protocol::SendReadAll(&sender_) != 1) Finish(SecondReadOutcome::kNotSent);
+  return true;
+}
+
+void SecondRead::OnReply(int code) {
+  if (!IsRunning() || code != protocol::kCodeImage) return;
+  if (ImageOf(memory_) == first_) {
+    Finish(SecondReadOutcome::kSame);
+    return;
+  }
+  // Which read was damaged is unknown; the first is what the window shows.
+  std::memcpy(memory_.image, first_.data(), first_.size());
+  Finish(SecondReadOutcome::kDiffers);
+}
+
+void SecondRead::OnTimeout(int code) {
+  if (IsRunning() && code == protocol::kCodeImage) Finish(SecondReadOutcome::kNoAnswer);
+}
+
+void SecondRead::Cancel() {
+  deadline_.stop();
+  finished_ = {};
+}
+
+void SecondRead::Finish(SecondReadOutcome outcome) {
+  deadline_.stop();
+  Finished finished = std::move(finished_);
+  finished_ = {};
+  if (finished) finished(outcome);  // last: the read may be gone after this
+}
+
+}  // namespace config
