@@ -7,9 +7,9 @@
 namespace firmware {
 namespace {
 
-// lParam one byte from the boot loader, wParam 0.
-platform::MessageId BootLoaderByteMessage() {
-  static const platform::MessageId id = platform::RegisterWindowMessage("RWM_ATMEGAFW__RXDATA");
+// Posted to the driver itself: the upload ended while bytes were handed over.
+platform::MessageId UploadEndedMessage() {
+  static const platform::MessageId id = platform::RegisterWindowMessage("RWM_ATMEGAFW__ENDED");
   return id;
 }
 
@@ -31,11 +31,7 @@ UploadState UploadDriver::Start() {
   if (upload_.State() != UploadState::kIdle) return upload_.State();
   if (LinkLost()) return UploadState::kStartNotWritten;
   // Claimed before the start command goes out: its answer must not reach the frame parser.
-  // Each byte is posted on its own, so a burst of answers is taken one by one, in order,
-  // and never inside the port's hand-over of received bytes.
-  proxy_.ClaimSerialBytes([handle = target_.Handle()](const std::uint8_t* bytes, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) handle.Post(BootLoaderByteMessage(), 0, bytes[i]);
-  });
+  proxy_.ClaimSerialBytes([this](const std::uint8_t* bytes, std::size_t n) { OnBootLoaderBytes(bytes, n); });
   sink_claimed_ = true;
   started_ = std::chrono::steady_clock::now();
   const UploadState state = upload_.Start();
@@ -52,23 +48,21 @@ void UploadDriver::RequestStop() {
 }
 
 void UploadDriver::Stop() {
-  if (write_failed_unreported_) {
-    Report(upload_.State(), LinkLost());
-    return;
+  if (pending_ != Pending::kNone) {
+    ReportPending(false);
+  } else if (upload_.Running()) {
+    upload_.Stop(UploadState::kStopped);
+    Report(UploadState::kStopped, false);
   }
-  if (!upload_.Running()) return;
-  upload_.Stop(UploadState::kStopped);
-  AfterStep(upload_.State());
 }
 
 void UploadDriver::OnPortLost() {
-  if (write_failed_unreported_) {
-    Report(upload_.State(), true);
-    return;
+  if (pending_ != Pending::kNone) {
+    ReportPending(upload_.State() == UploadState::kWriteFailed);
+  } else if (upload_.Running()) {
+    upload_.Stop(UploadState::kStopped);
+    Report(UploadState::kStopped, true);
   }
-  if (!upload_.Running()) return;
-  upload_.Stop(UploadState::kStopped);
-  AfterStep(upload_.State(), true);
 }
 
 std::optional<std::chrono::seconds> UploadDriver::TimeLeft() const {
@@ -77,41 +71,47 @@ std::optional<std::chrono::seconds> UploadDriver::TimeLeft() const {
   return EstimateTimeLeft(std::chrono::steady_clock::now() - started_, p.bytes_sent, p.total);
 }
 
-platform::LResult UploadDriver::OnMessage(platform::MessageId message, platform::WParam w, platform::LParam l) {
-  if (message == BootLoaderByteMessage()) {
-    OnBootLoaderByte(static_cast<std::uint8_t>(l));
+platform::LResult UploadDriver::OnMessage(platform::MessageId message, platform::WParam w, platform::LParam) {
+  if (message == UploadEndedMessage()) {
+    if (pending_ == Pending::kNextTurn) ReportPending(false);
   } else if (message == platform::kTimerMessage && w == kWatchdogTimerId) {
     OnWatchdog();
   }
   return 0;
 }
 
-void UploadDriver::OnBootLoaderByte(std::uint8_t byte) {
-  if (!upload_.Running()) return;
-  // The answer to the record in flight: with a stop asked for, nothing more is sent.
-  if (stop_requested_) {
-    upload_.Stop(UploadState::kStopped);
-    AfterStep(upload_.State());
-    return;
+// Inside the port's hand-over: each byte is answered at once, but an end waits for the
+// driver's own turn.
+void UploadDriver::OnBootLoaderBytes(const std::uint8_t* bytes, std::size_t n) {
+  for (std::size_t i = 0; i < n && upload_.Running(); ++i) {
+    // The answer to the record in flight: with a stop asked for, nothing more is sent.
+    if (stop_requested_) {
+      upload_.Stop(UploadState::kStopped);
+      Ended(UploadState::kStopped);
+      return;
+    }
+    const UploadState state = upload_.OnByte(bytes[i]);
+    if (state != UploadState::kRunning) {
+      Ended(state);
+      return;
+    }
+    if (on_progress_) on_progress_(upload_.Progress());
   }
-  AfterStep(upload_.OnByte(byte));
 }
 
 void UploadDriver::OnWatchdog() {
-  if (write_failed_unreported_) {
-    Report(upload_.State(), LinkLost());
+  if (pending_ == Pending::kNextTick) {
+    ReportPending(false);
     return;
   }
-  if (!upload_.Running()) {
-    target_.KillTimer(kWatchdogTimerId);
-    return;
-  }
+  if (!upload_.Running()) return;  // the end is on its way
   // A device that went away sends nothing: told as such, not as a silent boot loader.
   if (LinkLost()) {
     OnPortLost();
     return;
   }
-  AfterStep(upload_.OnWatchdogTick());
+  const UploadState state = upload_.OnWatchdogTick();
+  if (state != UploadState::kRunning) Report(state, false);
 }
 
 bool UploadDriver::LinkLost() const {
@@ -119,28 +119,30 @@ bool UploadDriver::LinkLost() const {
   return link == nullptr || !link->IsOpen() || link->IsLost();
 }
 
-void UploadDriver::AfterStep(UploadState state, bool port_lost) {
-  if (state == UploadState::kRunning) {
-    if (on_progress_) on_progress_(upload_.Progress());
-    return;
-  }
+void UploadDriver::Ended(UploadState state) {
   // A record can meet a device that is gone before the link's reader has noticed: the
-  // next watchdog tick tells a lost port from a port that refused the write.
-  if (state == UploadState::kWriteFailed && !port_lost && !LinkLost()) {
-    write_failed_unreported_ = true;
+  // next tick tells a lost port from one that refused the write.
+  if (state == UploadState::kWriteFailed && !LinkLost()) {
+    pending_ = Pending::kNextTick;
     return;
   }
-  Report(state, port_lost || state == UploadState::kWriteFailed);
+  pending_ = Pending::kNextTurn;
+  target_.Handle().Post(UploadEndedMessage(), 0, 0);
+}
+
+void UploadDriver::ReportPending(bool port_lost) {
+  const UploadState state = upload_.State();
+  Report(state, port_lost || (state == UploadState::kWriteFailed && LinkLost()));
 }
 
 void UploadDriver::Report(UploadState state, bool port_lost) {
-  write_failed_unreported_ = false;
+  pending_ = Pending::kNone;
   Release();
   UploadEnd end;
   end.state = state;
   end.port_lost = port_lost;
   end.boot_loader_waiting = state != UploadState::kCompleted && state != UploadState::kStartNotWritten;
-  // Last: the callback may show a box with its own event loop, in which more bytes arrive.
+  // Last: the callback may show a box with its own event loop.
   if (on_end_) {
     const EndCallback on_end = on_end_;
     on_end(end);

@@ -2,17 +2,20 @@
 // One firmware upload over the proxy's serial link, run on the caller's thread and event
 // loop. The window's update page and `orvane flash` both start it and only show what it
 // reports. While it runs it holds the link's one byte sink, so every byte the boot loader
-// sends comes here; each is taken on its own turn of the event loop, in order. It times
-// the boot loader with the watchdog, notices a serial device that went away, and reports
-// the end once.
+// sends comes here, one by one and in order, and is answered with the next record at
+// once. It times the boot loader with the watchdog, notices a serial device that went
+// away, and reports the end once.
 //
 //   firmware::UploadDriver upload(proxy, file);
 //   upload.SetProgressCallback([&](const firmware::UploadProgress& p) { ...show p... });
 //   upload.SetEndCallback([&](const firmware::UploadEnd& end) { ...tell how it ended... });
 //   if (upload.Start() != firmware::UploadState::kRunning) { ...nothing was sent to flash... }
 //
-// Callbacks run from the event loop, or inside Stop / OnPortLost when those end the
-// upload. They may run a nested event loop (a message box) but must not destroy the driver.
+// Progress is reported as each record goes out. The end is reported from the driver's own
+// turn of the event loop (never inside the port's hand-over of received bytes, so the
+// caller may close the port then), or inside Stop / OnPortLost when those end the
+// upload. The end callback may run a nested event loop (a message box) but must not
+// destroy the driver.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -71,7 +74,7 @@ class UploadDriver {
   void OnPortLost();
 
   // Started and its end not yet reported.
-  bool Running() const { return upload_.Running() || write_failed_unreported_; }
+  bool Running() const { return upload_.Running() || pending_ != Pending::kNone; }
   bool StopRequested() const { return stop_requested_; }
   UploadState State() const { return upload_.State(); }
   const UploadProgress& Progress() const { return upload_.Progress(); }
@@ -80,12 +83,20 @@ class UploadDriver {
   std::optional<std::chrono::seconds> TimeLeft() const;
 
  private:
+  // An upload that ended and whose end is still to be told.
+  enum class Pending {
+    kNone,
+    kNextTurn,  // told from the driver's next turn of the event loop
+    kNextTick,  // a record was not written: the next tick tells whether the port went away
+  };
+
   platform::LResult OnMessage(platform::MessageId message, platform::WParam w, platform::LParam l);
-  void OnBootLoaderByte(std::uint8_t byte);
+  void OnBootLoaderBytes(const std::uint8_t* bytes, std::size_t n);
   void OnWatchdog();
   bool LinkLost() const;
-  void AfterStep(UploadState state, bool port_lost = false);
+  void Ended(UploadState state);
   void Report(UploadState state, bool port_lost);
+  void ReportPending(bool port_lost);
   void Release();
 
   COrvaneProc& proxy_;
@@ -97,8 +108,7 @@ class UploadDriver {
   std::chrono::steady_clock::time_point started_{};
   bool stop_requested_ = false;
   bool sink_claimed_ = false;
-  // A record was not written; the end is told at the next tick, with the port's fate.
-  bool write_failed_unreported_ = false;
+  Pending pending_ = Pending::kNone;
 };
 
 }  // namespace firmware
