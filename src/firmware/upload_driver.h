@@ -11,11 +11,11 @@
 //   upload.SetEndCallback([&](const firmware::UploadEnd& end) { ...tell how it ended... });
 //   if (upload.Start() != firmware::UploadState::kRunning) { ...nothing was sent to flash... }
 //
-// Progress is reported as each record goes out. The end is reported from the driver's own
-// turn of the event loop (never inside the port's hand-over of received bytes, so the
-// caller may close the port then), or inside Stop / OnPortLost when those end the
-// upload. The end callback may run a nested event loop (a message box) but must not
-// destroy the driver.
+// Progress is reported as each record goes out, inside the port's hand-over of received
+// bytes: its callback only shows. The end is reported from the driver's own turn of the
+// event loop (so the caller may close the port then), or inside Stop / OnPortLost when
+// those end the upload. The end callback may run a nested event loop (a message box) but
+// must not destroy the driver.
 #include <chrono>
 #include <cstdint>
 #include <functional>
