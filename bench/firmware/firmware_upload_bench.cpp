@@ -1,6 +1,6 @@
 // Firmware upload at line rate: a 32 KiB file in 128-byte records through the boot loader
-// of orvane-sim on a pseudo-terminal throttled to 9600 baud, driven by the same upload
-// steps as the update page and the command-line tool. The figure is the upload's time
+// of orvane-sim on a pseudo-terminal throttled to 9600 baud, driven by the upload driver
+// that the update page and the command-line tool share. The figure is the upload's time
 // over the line time of every byte exchanged (start command, records, answers).
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -9,9 +9,10 @@
 #include <cstdlib>
 
 #include "firmware/CAtmegaFw.h"
-#include "firmware/firmware_upload.h"
+#include "firmware/upload_driver.h"
 #include "platform/message_target.h"
-#include "serial/serial_port.h"
+#include "proxy/COrvaneProc.h"
+#include "serial/COrvaneComm.h"
 #include "sim/simulator.h"
 
 namespace {
@@ -22,7 +23,6 @@ constexpr double kBytesPerSecond = kBaud / 10.0;  // 8-N-1: ten bits a byte
 constexpr std::size_t kPayload = 128;
 constexpr std::size_t kRecords = 32 * 1024 / kPayload;
 constexpr double kLimit = 1.05;
-constexpr unsigned kWatchdogTimer = 1;
 
 std::vector<std::uint8_t> MakeFile() {
   std::vector<std::uint8_t> file;
@@ -50,35 +50,25 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  CSerialPort port;
-  firmware::FirmwareUpload upload(file, [&](const std::uint8_t* p, std::uint32_t n) { return port.Write(p, n); });
-  QEventLoop loop;
-  std::uint64_t answers = 0;
-  platform::MessageTarget owner([&](platform::MessageId m, platform::WParam w, platform::LParam) -> platform::LResult {
-    if (m == CSerialPort::RxDataMessage()) {
-      std::uint8_t byte = 0;
-      while (upload.Running() && port.ReceiveBuffer().Take(&byte, 1) == 1) {
-        ++answers;
-        upload.OnByte(byte);
-      }
-    } else if (m == platform::kTimerMessage && w == kWatchdogTimer) {
-      upload.OnWatchdogTick();
-    }
-    if (!upload.Running()) loop.quit();
-    return 0;
-  });
-  port.SetDevicePath(pty);
-  if (port.Open(owner.Handle()) != CSerialPort::kOpened) {
+  COrvaneProc proxy;
+  // The link's notices (none are expected) go nowhere.
+  platform::MessageTarget owner(
+      [](platform::MessageId, platform::WParam, platform::LParam) -> platform::LResult { return 0; });
+  proxy.SetOwnerWindow(owner.Handle());
+  proxy.UseSerial();
+  proxy.SerialLink()->SetDevicePath(pty);
+  if (proxy.SerialLink()->Open() != CSerialPort::kOpened) {
     std::fprintf(stderr, "cannot open %s\n", pty.c_str());
     return 1;
   }
 
+  firmware::UploadDriver upload(proxy, file);
+  QEventLoop loop;
+  upload.SetEndCallback([&](const firmware::UploadEnd&) { loop.quit(); });
   const auto start = Clock::now();
-  owner.SetTimer(kWatchdogTimer, firmware::kWatchdogPeriod);
   if (upload.Start() == firmware::UploadState::kRunning) loop.exec();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  owner.KillTimer(kWatchdogTimer);
-  port.Close();
+  proxy.Reset();
 
   const sim::Stats stats = controller.GetStats();
   bool same = stats.boot_records.size() == kRecords;
@@ -86,6 +76,9 @@ int main(int argc, char** argv) {
     same = std::equal(stats.boot_records[r].bytes.begin(), stats.boot_records[r].bytes.end(),
                       bytes.begin() + static_cast<std::ptrdiff_t>(r * (kPayload + 2)));
 
+  // Each answer asked for one record, and the last one ended the upload.
+  const std::uint64_t answers =
+      upload.Progress().records_written + (upload.State() == firmware::UploadState::kCompleted ? 1 : 0);
   const std::uint64_t exchanged = upload.Progress().line_bytes + answers;
   const double line_seconds = static_cast<double>(exchanged) / kBytesPerSecond;
   const double ratio = seconds / line_seconds / kLimit;

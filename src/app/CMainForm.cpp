@@ -158,15 +158,6 @@ void CMainForm::ConnectPages() {
   connect(update_, &CTabPageUPDATE::UploadModeChanged, this, [this](bool on) {
     if (on) BeginOperation(Operation::kUpload);
     else EndOperation(Operation::kUpload);
-    // During an upload every received byte is the boot loader's: each goes to the update
-    // page on its own and in order, however many arrived together.
-    if (!on) {
-      proxy_.ClaimSerialBytes({});
-      return;
-    }
-    proxy_.ClaimSerialBytes([update = update_->Handle()](const std::uint8_t* bytes, std::size_t n) {
-      for (std::size_t i = 0; i < n; ++i) update.Post(CTabPageUPDATE::RxDataMessage(), 0, bytes[i]);
-    });
   });
   connect(update_, &CTabPageUPDATE::DisconnectRequested, this,
           [this] { OnCommand(IDC_BUTTON_CONNECT, ui::BN_CLICKED); });

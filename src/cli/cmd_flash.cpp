@@ -1,6 +1,5 @@
 // orvane flash FILE [--force]: a firmware file into the controller's boot loader, over
 // serial only.
-#include <QTimer>
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -10,7 +9,7 @@
 #include "cli/interrupt.h"
 #include "cli/progress.h"
 #include "cli/wait.h"
-#include "firmware/firmware_upload.h"
+#include "firmware/upload_driver.h"
 #include "platform/ini_file.h"
 
 namespace cli {
@@ -82,45 +81,29 @@ int RunFlash(Context& context, const CommandArgs& args) {
     if (const int status = KeepAutomaticBackup(context, args, backup); status != kExitOk) return status;
   }
   Session& session = *context.session;
-  CSerialPort* port = session.SerialPort();
 
-  firmware::FirmwareUpload upload(file, [port](const std::uint8_t* bytes, std::uint32_t n) {
-    return port->Write(bytes, n);
-  });
-  // From the start command on, every byte on the line belongs to the boot loader.
-  session.DivertSerialBytes([&upload](const std::uint8_t* bytes, std::size_t n) {
-    for (std::size_t i = 0; i < n && upload.Running(); ++i) upload.OnByte(bytes[i]);
-  });
-  QTimer watchdog;
-  QObject::connect(&watchdog, &QTimer::timeout, &watchdog, [&upload] {
-    upload.OnWatchdogTick();
+  firmware::UploadDriver upload(session.Proxy(), file);
+  std::optional<firmware::UploadEnd> end;
+  upload.SetProgressCallback([](const firmware::UploadProgress&) { WakeWait(); });
+  upload.SetEndCallback([&end](const firmware::UploadEnd& e) {
+    end = e;
     WakeWait();
   });
   Progress progress(console, "flash", file.Size(), "bytes");
   if (upload.Start() != firmware::UploadState::kRunning) {
-    session.DivertSerialBytes({});
     console.Message("flash: the start command could not be written to " + session.Where());
     return kExitFailed;
   }
-  watchdog.start(firmware::kWatchdogPeriod);
   std::uint32_t shown = 0;
-  for (;;) {
-    const WaitResult waited = WaitUntil(
-        [&] { return !upload.Running() || upload.Progress().bytes_sent != shown || session.PortLost(); },
-        std::chrono::hours(1));
+  while (!end) {
+    const WaitResult waited =
+        WaitUntil([&] { return end || upload.Progress().bytes_sent != shown; }, std::chrono::hours(1));
     shown = upload.Progress().bytes_sent;
     progress.Update(shown);
-    if (waited == WaitResult::kInterrupted) {
-      upload.Stop(firmware::UploadState::kStopped);
-    } else if (session.PortLost() && upload.Running()) {
-      upload.Stop(firmware::UploadState::kStopped);
-    }
-    if (!upload.Running()) break;
+    if (waited == WaitResult::kInterrupted) upload.Stop();
   }
-  watchdog.stop();
-  session.DivertSerialBytes({});
 
-  const firmware::UploadState state = upload.State();
+  const firmware::UploadState state = end->state;
   const std::string name(firmware::UploadStateName(state));
   progress.Finish(state == firmware::UploadState::kCompleted ? "done" : name);
   if (console.Json())
@@ -134,13 +117,14 @@ int RunFlash(Context& context, const CommandArgs& args) {
     return kExitOk;
   }
   std::string what = "failed (" + name + ")";
-  if (state == firmware::UploadState::kStopped)
-    what = session.PortLost() ? "stopped: the serial device went away" : StoppedBy(InterruptSignal());
-  const bool in_boot_loader = upload.Failed() || state == firmware::UploadState::kStopped;
+  if (end->port_lost)
+    what = "stopped: the serial device went away";
+  else if (state == firmware::UploadState::kStopped)
+    what = StoppedBy(InterruptSignal());
   console.Message("flash: upload " + what +
-                  (in_boot_loader ? "; the controller may wait in its boot loader: run orvane --port " +
-                                        session.Where() + " flash --force " + path + " to finish"
-                                  : ""));
+                  (end->boot_loader_waiting ? "; the controller may wait in its boot loader: run orvane --port " +
+                                                  session.Where() + " flash --force " + path + " to finish"
+                                            : ""));
   return kExitFailed;
 }
 

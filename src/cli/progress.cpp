@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "firmware/time_left.h"
+
 namespace cli {
 namespace {
 constexpr int kBarWidth = 28;
 constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
 
-std::string Duration(double seconds) {
-  const long s = static_cast<long>(seconds + 0.5);
+std::string Duration(std::chrono::seconds seconds) {
+  const auto s = static_cast<long long>(seconds.count());
   char text[32];
-  std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+  std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60);
   return text;
 }
 }  // namespace
@@ -34,7 +36,8 @@ std::string Progress::BarText(std::uint64_t done, Clock::duration elapsed) const
   const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
   std::snprintf(numbers, sizeof numbers, "%3d%%  %.0f %s/s", static_cast<int>(fraction * 100), rate, unit_.c_str());
   text += numbers;
-  if (rate > 0 && done < total_) text += "  " + Duration(static_cast<double>(total_ - done) / rate) + " left";
+  if (const auto left = firmware::EstimateTimeLeft(elapsed, done, total_); left && done < total_)
+    text += "  " + Duration(*left) + " left";
   return text;
 }
 

@@ -61,17 +61,6 @@ void Session::Close() { proxy_.Reset(); }
 
 CSerialPort* Session::SerialPort() { return proxy_.SerialLink(); }
 
-void Session::DivertSerialBytes(std::function<void(const std::uint8_t*, std::size_t)> sink) {
-  if (!sink) {
-    proxy_.ClaimSerialBytes({});
-    return;
-  }
-  proxy_.ClaimSerialBytes([sink = std::move(sink)](const std::uint8_t* bytes, std::size_t n) {
-    sink(bytes, n);
-    WakeWait();
-  });
-}
-
 platform::LResult Session::OnMessage(platform::MessageId message, platform::WParam w, platform::LParam) {
   COrvaneComm* serial = proxy_.SerialLink();
   const bool for_our_port = serial != nullptr && w == static_cast<platform::WParam>(serial->PortNumber());

@@ -61,10 +61,6 @@ class Session {
   CSerialPort* SerialPort();
   bool PortLost() const { return lost_; }
 
-  // Bytes the serial port received, taken by the firmware upload instead of the parser
-  // while set.
-  void DivertSerialBytes(std::function<void(const std::uint8_t*, std::size_t)> sink);
-
   // Sees every reply code (timeout false) and every reported time-out (timeout true),
   // for work that follows the exchange itself, such as a restore.
   void SetReplyObserver(std::function<void(int code, bool timeout)> observer) { observer_ = std::move(observer); }

@@ -13,7 +13,6 @@
 #include "registry/remembered_folder.h"
 #include "res/dialog_ids.h"
 #include "res/ids_update_page.h"
-#include "serial/COrvaneComm.h"
 #include "ui/app_fonts.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
@@ -38,15 +37,8 @@ int ShowMessage(QWidget* parent, std::string_view key, unsigned icon) {
 
 }  // namespace
 
-platform::MessageId CTabPageUPDATE::RxDataMessage() {
-  static const platform::MessageId id = platform::RegisterWindowMessage("RWM_ATMEGAFW__RXDATA");
-  return id;
-}
-
 CTabPageUPDATE::CTabPageUPDATE(CMainDoc& document, QWidget* parent)
-    : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_UPDATE_PAGE), parent, MakeProgress),
-      document_(document),
-      target_([this](platform::MessageId m, platform::WParam w, platform::LParam l) { return OnMessage(m, w, l); }) {
+    : ui::TemplateDialog(*ui::FindDialogTemplate(IDD_UPDATE_PAGE), parent, MakeProgress), document_(document) {
   pages::StyleHeader(*this, IDC_PAGEUPDATE_HEADER);
   pages::SetTextColors(*this, {IDC_FIRMWARE_STATIC_INFO1, IDC_FIRMWARE_STATIC_UPDATE1}, pages::kGroupTitleColor);
   SetTextColor(IDC_FIRMWARE_STATIC_INFO2, pages::kNoteColor);
@@ -111,7 +103,7 @@ void CTabPageUPDATE::EnableFileControls(bool enable) {
 // Start with a loaded file and no upload; Stop only during one, until it is pressed.
 void CTabPageUPDATE::EnableUploadButtons() {
   Enable(IDC_FIRMWARE_BUTTON_START, upload_mode_ == 0 && file_.IsLoaded());
-  Enable(IDC_FIRMWARE_BUTTON_STOP, upload_mode_ != 0 && !stop_requested_);
+  Enable(IDC_FIRMWARE_BUTTON_STOP, upload_mode_ != 0 && upload_ && !upload_->StopRequested());
 }
 
 void CTabPageUPDATE::OnCommand(int id, ui::Notification code) {
@@ -143,85 +135,45 @@ void CTabPageUPDATE::OnBrowse() {
 void CTabPageUPDATE::OnUpgrade() {
   if (upload_mode_ || !file_.IsLoaded()) return;
   if (!boot_loader_waiting_ && before_upload_ && !before_upload_()) return;
-  COrvaneComm* serial = document_.Proxy().SerialLink();
-  if (serial == nullptr) {
+  COrvaneProc& proxy = document_.Proxy();
+  if (proxy.SerialLink() == nullptr) {
     Finish();
     return;
   }
-  upload_ = std::make_unique<firmware::FirmwareUpload>(
-      file_, [&proxy = document_.Proxy()](const std::uint8_t* bytes, std::uint32_t n) -> std::uint32_t {
-        // Looked up at each write: the link may be gone by the time a byte arrives.
-        COrvaneComm* link = proxy.SerialLink();
-        return link ? link->Write(bytes, n) : 0;
-      });
+  upload_ = std::make_unique<firmware::UploadDriver>(proxy, file_);
+  upload_->SetWatchdogPeriod(watchdog_period_);
+  upload_->SetProgressCallback([this](const firmware::UploadProgress& p) { ShowProgress(p); });
+  upload_->SetEndCallback([this](const firmware::UploadEnd& end) { OnUploadEnd(end); });
   if (upload_->Start() != firmware::UploadState::kRunning) {
     Finish();
     ShowMessage(this, "IDS_FWMSG_UPLOAD_STOPPED", ui::MB_ICONWARNING);
     return;
   }
   upload_mode_ = 1;
-  stop_requested_ = false;
   boot_loader_waiting_ = false;
-  started_ = std::chrono::steady_clock::now();
   last_status_ = {};
-  SetTimer(kWatchdogTimerId, static_cast<int>(watchdog_period_.count()));
   Progress()->SetWindowText(Text("IDC_PROGRESS_FWPROC2"));
   EnableFileControls(false);
   EnableUploadButtons();
   emit UploadModeChanged(true);
 }
 
-platform::LResult CTabPageUPDATE::OnMessage(platform::MessageId message, platform::WParam /*w*/,
-                                            platform::LParam l) {
-  if (message == RxDataMessage()) OnBootLoaderByte(static_cast<std::uint8_t>(l));
-  return 0;
-}
-
-void CTabPageUPDATE::OnBootLoaderByte(std::uint8_t byte) {
-  if (!upload_mode_ || !upload_) return;
-  // The answer to the record in flight: with a stop asked for, nothing more is sent.
-  if (stop_requested_) {
-    upload_->Stop();
-    AfterStep(upload_->State());
-    return;
-  }
-  AfterStep(upload_->OnByte(byte));
-}
-
 void CTabPageUPDATE::RequestStop() {
-  if (!upload_mode_ || !upload_ || stop_requested_) return;
-  stop_requested_ = true;
+  if (!upload_mode_ || !upload_ || upload_->StopRequested()) return;
+  upload_->RequestStop();
   EnableUploadButtons();
   emit StatusText(Text("IDS_FW_STOPPING"));
 }
 
-void CTabPageUPDATE::OnTimer(int id) {
-  if (id != kWatchdogTimerId) return;
-  if (!upload_mode_ || !upload_) {
-    KillTimer(kWatchdogTimerId);
-    return;
-  }
-  AfterStep(upload_->OnWatchdogTick());
-}
-
 void CTabPageUPDATE::OnPortLost() {
-  if (!upload_mode_ || !upload_) return;
-  upload_->Stop();
-  AfterStep(upload_->State());
+  if (upload_mode_ && upload_) upload_->OnPortLost();
 }
 
-void CTabPageUPDATE::AfterStep(firmware::UploadState state) {
-  if (state == firmware::UploadState::kRunning) {
-    ShowProgress();
-    return;
-  }
-  KillTimer(kWatchdogTimerId);
-  // Only a start command that went out can have put the controller into its boot loader.
-  boot_loader_waiting_ = state != firmware::UploadState::kCompleted && state != firmware::UploadState::kStartNotWritten;
-  stop_requested_ = false;
+void CTabPageUPDATE::OnUploadEnd(const firmware::UploadEnd& end) {
+  boot_loader_waiting_ = end.boot_loader_waiting;
   Finish();
   emit StatusText(QString());
-  if (state == firmware::UploadState::kCompleted) {
+  if (end.state == firmware::UploadState::kCompleted) {
     emit DisconnectRequested();
     ShowMessage(this, "IDS_FWMSG_UPLOAD_COMPLETED", ui::MB_ICONINFORMATION);
   } else {
@@ -230,15 +182,13 @@ void CTabPageUPDATE::AfterStep(firmware::UploadState state) {
   }
 }
 
-void CTabPageUPDATE::ShowProgress() {
-  const firmware::UploadProgress& p = upload_->Progress();
+void CTabPageUPDATE::ShowProgress(const firmware::UploadProgress& p) {
   Progress()->SetPos(static_cast<int>(p.record_offset / 100));
+  if (upload_->StopRequested()) return;  // the stopping note stays
   const auto now = std::chrono::steady_clock::now();
-  if (stop_requested_) return;  // the stopping note stays
   if (last_status_ != std::chrono::steady_clock::time_point{} && now - last_status_ < kStatusEvery) return;
   last_status_ = now;
-  const auto left = firmware::EstimateTimeLeft(now - started_, p.bytes_sent, p.total);
-  const std::int64_t seconds = left ? left->count() : 0;
+  const std::int64_t seconds = upload_->TimeLeft().value_or(std::chrono::seconds(0)).count();
   const std::string text = platform::CurrentLanguage().GetFormattedText(
       "IDS_FW_PROGRESS", {std::int64_t{p.bytes_sent}, std::int64_t{p.total}, seconds / 60, seconds % 60});
   emit StatusText(QString::fromStdString(text));

@@ -1,8 +1,8 @@
 #pragma once
 // The firmware update page (tab 4): the connected controller's firmware version, the
 // choice and check of a firmware file, and its upload into the controller's boot loader
-// over the serial link. The upload steps live in firmware::FirmwareUpload; this page
-// starts them, feeds them the boot loader's bytes and shows their progress.
+// over the serial link. firmware::UploadDriver runs the upload; this page starts and
+// stops it and shows what it reports.
 #include <QString>
 #include <chrono>
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 #include "firmware/CAtmegaFw.h"
 #include "firmware/firmware_upload.h"
-#include "platform/message_target.h"
+#include "firmware/upload_driver.h"
 #include "ui/template_dialog.h"
 
 class CProgTextCtrl;
@@ -21,14 +21,10 @@ class CMainDoc;
 class CTabPageUPDATE : public ui::TemplateDialog {
   Q_OBJECT
  public:
-  static constexpr int kWatchdogTimerId = 10010;
   // Under the utility's key in the settings store: the folder the last file came from.
   static constexpr char kFolderValue[] = "FirmwareFolder";
   // The status line shows bytes and time left at most this often.
   static constexpr std::chrono::milliseconds kStatusEvery{250};
-
-  // RWM_ATMEGAFW__RXDATA: wParam 0, lParam one byte from the boot loader.
-  static platform::MessageId RxDataMessage();
 
   // Shows and edits `document`, which outlives the page.
   explicit CTabPageUPDATE(CMainDoc& document, QWidget* parent = nullptr);
@@ -46,10 +42,10 @@ class CTabPageUPDATE : public ui::TemplateDialog {
   // file is not a firmware file.
   std::uint32_t LoadAndShow(const QString& path);
 
-  // Nonzero while an upload runs: the main form then posts every received byte here.
+  // Nonzero while an upload runs.
   std::uint32_t UploadMode() const { return upload_mode_; }
-  platform::WindowHandle Handle() const { return target_.Handle(); }
-  // The serial port went away: a running upload stops and says so.
+  // The serial port went away: a running upload stops and says so, before the form goes
+  // on to end the connection.
   void OnPortLost();
   // The Stop button: the record in flight is still awaited, then no other goes out.
   void RequestStop();
@@ -66,7 +62,7 @@ class CTabPageUPDATE : public ui::TemplateDialog {
   CProgTextCtrl* Progress() const;
   const CAtmegaFw& File() const { return file_; }
   // The running or last upload; null before the first.
-  const firmware::FirmwareUpload* Upload() const { return upload_.get(); }
+  const firmware::FirmwareUpload* Upload() const { return upload_ ? &upload_->Upload() : nullptr; }
 
  signals:
   // On while an upload runs: the main form takes its own controls out of the user's reach.
@@ -78,28 +74,22 @@ class CTabPageUPDATE : public ui::TemplateDialog {
 
  protected:
   void OnCommand(int id, ui::Notification code) override;
-  void OnTimer(int id) override;
 
  private:
-  platform::LResult OnMessage(platform::MessageId message, platform::WParam w, platform::LParam l);
   void OnBrowse();
   void OnUpgrade();
-  void OnBootLoaderByte(std::uint8_t byte);
-  void AfterStep(firmware::UploadState state);
-  void ShowProgress();
+  void OnUploadEnd(const firmware::UploadEnd& end);
+  void ShowProgress(const firmware::UploadProgress& progress);
   void Finish();
   void EnableFileControls(bool enable);
   void EnableUploadButtons();
 
   CMainDoc& document_;
-  platform::MessageTarget target_;
   CAtmegaFw file_;
-  std::unique_ptr<firmware::FirmwareUpload> upload_;
+  std::unique_ptr<firmware::UploadDriver> upload_;
   std::uint32_t upload_mode_ = 0;
-  bool stop_requested_ = false;
   bool boot_loader_waiting_ = false;
   std::chrono::milliseconds watchdog_period_ = firmware::kWatchdogPeriod;
-  std::chrono::steady_clock::time_point started_{};
   std::chrono::steady_clock::time_point last_status_{};
   BeforeUploadHook before_upload_;
 };

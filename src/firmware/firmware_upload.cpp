@@ -68,14 +68,4 @@ std::string_view UploadStateName(UploadState state) {
   return "unknown";
 }
 
-std::optional<std::chrono::seconds> EstimateTimeLeft(std::chrono::steady_clock::duration elapsed,
-                                                     std::uint64_t done, std::uint64_t total) {
-  if (done == 0 || elapsed <= std::chrono::steady_clock::duration::zero()) return std::nullopt;
-  if (done >= total) return std::chrono::seconds(0);
-  const double per_byte = std::chrono::duration<double>(elapsed).count() / static_cast<double>(done);
-  const double left = per_byte * static_cast<double>(total - done);
-  // Rounded up: "0 s left" only once nothing is left.
-  return std::chrono::seconds(static_cast<std::int64_t>(left) + (left > static_cast<std::int64_t>(left) ? 1 : 0));
-}
-
 }  // namespace firmware

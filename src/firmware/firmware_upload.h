@@ -10,7 +10,8 @@
 //
 // The caller owns the transport: it hands every byte the boot loader sends to OnByte, in
 // order and one by one, calls OnWatchdogTick every kWatchdogPeriod, and stops when the
-// state is no longer kRunning. Everything runs on the caller's thread.
+// state is no longer kRunning. Everything runs on the caller's thread. UploadDriver
+// (upload_driver.h) does that over the proxy's serial link for the window and the tool.
 //
 //   CAtmegaFw file;                    // loaded and checked
 //   firmware::FirmwareUpload upload(file, [&](const std::uint8_t* p, std::uint32_t n) {
@@ -20,7 +21,6 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string_view>
 
 #include "firmware/CAtmegaFw.h"
@@ -95,9 +95,5 @@ class FirmwareUpload {
 
 // A short English name of the state, for logs and the command-line tool.
 std::string_view UploadStateName(UploadState state);
-
-// Time left at the rate so far; nullopt until some bytes went out in measurable time.
-std::optional<std::chrono::seconds> EstimateTimeLeft(std::chrono::steady_clock::duration elapsed,
-                                                     std::uint64_t done, std::uint64_t total);
 
 }  // namespace firmware

@@ -149,12 +149,4 @@ TEST(FirmwareUpload, ProgressCountsFileBytesOnceAndLineBytesEveryTime) {
   EXPECT_EQ(upload.Progress().bytes_sent, 9u);
 }
 
-TEST(FirmwareUpload, TimeLeftFollowsTheRateSoFar) {
-  using std::chrono::seconds;
-  EXPECT_EQ(firmware::EstimateTimeLeft(seconds(10), 0, 100), std::nullopt);
-  EXPECT_EQ(firmware::EstimateTimeLeft(seconds(10), 25, 100), seconds(30));
-  EXPECT_EQ(firmware::EstimateTimeLeft(std::chrono::milliseconds(1500), 1, 2), seconds(2));  // rounded up
-  EXPECT_EQ(firmware::EstimateTimeLeft(seconds(10), 100, 100), seconds(0));
-}
-
 }  // namespace
