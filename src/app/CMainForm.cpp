@@ -477,21 +477,24 @@ void CMainForm::ApplyHold() {
   // The projector page runs its own file dialogs and boxes; only the rest is held.
   const bool own_page = uploading || operation_ == Operation::kProtocolFile;
   const bool restoring = operation_ == Operation::kRestore && restore_writing_;
+  // A controller left in its boot loader by a stopped upload takes nothing but a new one.
+  const bool settings_usable = !held && !update_->BootLoaderWaiting();
   Show(IDC_BUTTON_SAVE, answered);
   Show(IDC_BUTTON_LOAD, answered);
-  for (int id : {IDC_BUTTON_SAVE, IDC_BUTTON_LOAD}) Enable(id, answered && !held);
+  for (int id : {IDC_BUTTON_SAVE, IDC_BUTTON_LOAD}) Enable(id, answered && settings_usable);
   // The file's buttons stand where those are while no controller has answered.
   Show(IDC_BUTTON_OPENFILE, !answered);
   Show(IDC_BUTTON_SAVEFILE, !answered);
   Enable(IDC_BUTTON_OPENFILE, !answered && !held);
   Enable(IDC_BUTTON_SAVEFILE, document_.IsFile() && !held);
-  for (int id : {IDC_BUTTON_FACTORYRESET, IDC_BUTTON_CONNECT, IDC_COMBO_LANGUAGE}) Enable(id, !held);
+  Enable(IDC_BUTTON_FACTORYRESET, settings_usable);
+  for (int id : {IDC_BUTTON_CONNECT, IDC_COMBO_LANGUAGE}) Enable(id, !held);
   Enable(IDC_COMBO_CONNECTION, connection_list_free_ && !held);
   // The update page stays reachable during its own upload, for its Stop button.
   tabs_->setEnabled(editable && (!held || own_page));
   tabs_->tabBar()->setEnabled(!held);
-  for (QWidget* page : std::initializer_list<QWidget*>{basic_, network_, ext485_}) page->setEnabled(!held);
-  projector_->setEnabled(!held || operation_ == Operation::kProtocolFile);
+  for (QWidget* page : std::initializer_list<QWidget*>{basic_, network_, ext485_}) page->setEnabled(settings_usable);
+  projector_->setEnabled(settings_usable || operation_ == Operation::kProtocolFile);
   update_->setEnabled(!held || uploading);
   Show(IDC_BUTTON_STOP, restoring);
   Enable(IDC_BUTTON_STOP, restoring);

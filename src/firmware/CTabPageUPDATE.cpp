@@ -60,6 +60,20 @@ void CTabPageUPDATE::UpdateFromImage() {
 void CTabPageUPDATE::ApplyLanguage() {
   pages::ApplyTemplateTexts(*this);
   ShowFirmwareVersion();
+  ShowStateText();
+}
+
+// The line over the progress bar in the language now chosen, for the state the page is in.
+void CTabPageUPDATE::ShowStateText() {
+  CProgTextCtrl* progress = Progress();
+  const COrvaneProc& proxy = document_.Proxy();
+  if (upload_mode_)
+    progress->SetWindowText(Text("IDC_PROGRESS_FWPROC2"));
+  else if (proxy.IsConnected() && proxy.SerialLink() == nullptr)
+    progress->SetOverlayText(Text("IDC_PROGRESS_FWPROC3"));
+  else
+    progress->SetOverlayText(file_.IsLoaded() ? Text("IDC_PROGRESS_FWPROC1") : QString());
+  progress->repaint();
 }
 
 void CTabPageUPDATE::ShowFirmwareVersion() {
@@ -172,7 +186,8 @@ void CTabPageUPDATE::OnPortLost() {
 void CTabPageUPDATE::OnUploadEnd(const firmware::UploadEnd& end) {
   boot_loader_waiting_ = end.boot_loader_waiting;
   Finish();
-  emit StatusText(QString());
+  // The status line keeps saying what holds the settings back until an upload ends well.
+  emit StatusText(boot_loader_waiting_ ? Text("IDS_FW_BOOT_LOADER_WAITING") : QString());
   if (end.state == firmware::UploadState::kCompleted) {
     emit DisconnectRequested();
     ShowMessage(this, "IDS_FWMSG_UPLOAD_COMPLETED", ui::MB_ICONINFORMATION);

@@ -81,6 +81,8 @@ class CTabPageUPDATE : public ui::TemplateDialog {
   void OnUploadEnd(const firmware::UploadEnd& end);
   void ShowProgress(const firmware::UploadProgress& progress);
   void Finish();
+  // The line over the progress bar, in the chosen language, for the page's state.
+  void ShowStateText();
   void EnableFileControls(bool enable);
   void EnableUploadButtons();
 

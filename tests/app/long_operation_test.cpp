@@ -22,6 +22,7 @@
 #include "config/configuration_file.h"
 #include "config/setting_values.h"
 #include "firmware/CTabPageUPDATE.h"
+#include "pages/CTabPageDEF.h"
 #include "platform/language_texts.h"
 #include "platform/options.h"
 #include "proxy/COrvaneProc.h"
@@ -179,9 +180,13 @@ class LongOperationTest : public testing_support::WindowFixture<> {
   }
 
   // Nothing is left disabled and the focus is on a usable control.
-  void ExpectFormUsableAgain() {
+  // A controller left in its boot loader keeps the settings' controls held back.
+  void ExpectFormUsableAgain(bool boot_loader_waits = false) {
     EXPECT_EQ(form_->RunningOperation(), Operation::kNone);
-    for (int id : {IDC_BUTTON_CONNECT, IDC_BUTTON_FACTORYRESET, IDC_COMBO_LANGUAGE}) EXPECT_TRUE(form_->IsEnabled(id)) << id;
+    for (int id : {IDC_BUTTON_CONNECT, IDC_COMBO_LANGUAGE}) EXPECT_TRUE(form_->IsEnabled(id)) << id;
+    EXPECT_EQ(form_->IsEnabled(IDC_BUTTON_FACTORYRESET), !boot_loader_waits);
+    EXPECT_EQ(form_->IsEnabled(IDC_BUTTON_LOAD), !boot_loader_waits && form_->IsShown(IDC_BUTTON_LOAD));
+    EXPECT_EQ(form_->BasicPage()->isEnabledTo(form_.get()), !boot_loader_waits && form_->Tabs()->isEnabled());
     // As far as the operation goes: a completed upload ends the connection, which greys
     // the whole tab control.
     EXPECT_TRUE(form_->Tabs()->tabBar()->isEnabledTo(form_->Tabs()));
@@ -243,7 +248,8 @@ TEST_F(LongOperationTest, StoppedUploadSaysTheBootLoaderWaitsAndStartsAgain) {
   EXPECT_LT(sent, 20u);
   EXPECT_EQ(Page().Upload()->Progress().records_written, sent);
   EXPECT_TRUE(Page().BootLoaderWaiting());
-  ExpectFormUsableAgain();
+  EXPECT_EQ(form_->StatusText(), QString::fromStdString(platform::CurrentLanguage().GetText("IDS_FW_BOOT_LOADER_WAITING")));
+  ExpectFormUsableAgain(true);
   EXPECT_TRUE(Page().IsEnabled(IDC_FIRMWARE_BUTTON_START));
   EXPECT_EQ(form_->focusWidget(), Page().Control(IDC_FIRMWARE_BUTTON_START));
 

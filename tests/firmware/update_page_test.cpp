@@ -23,6 +23,7 @@
 #include "sim/simulator.h"
 #include "support/qt_wait.h"
 #include "support/window_fixture.h"
+#include "ui/combo_box.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
 
@@ -209,7 +210,9 @@ TEST_P(UploadThroughTheForm, SendsTheRecordsTheBootLoaderAsksForAndTellsHowItEnd
     EXPECT_TRUE(page_->IsEnabled(IDC_FIRMWARE_BUTTON_START));
     EXPECT_TRUE(page_->IsEnabled(IDC_FIRMWARE_BUTTON_BROWSE));
     EXPECT_EQ(page_->Progress()->GetOverlayText(), Text("IDC_PROGRESS_FWPROC1"));
-    EXPECT_TRUE(form_->StatusText().isEmpty());
+    // The status line says why the settings are held back; they are.
+    EXPECT_EQ(form_->StatusText(), Text("IDS_FW_BOOT_LOADER_WAITING"));
+    EXPECT_FALSE(form_->IsEnabled(IDC_BUTTON_FACTORYRESET));
   }
 }
 
@@ -330,6 +333,20 @@ TEST_F(UpdatePageTest, PortLostDuringTheUploadIsTold) {
   EXPECT_EQ(boxes_[0].caption, Caption("IDS_FWMSG_UPLOAD_STOPPED"));
   EXPECT_EQ(page_->UploadMode(), 0u);
   EXPECT_TRUE(form_->IsEnabled(IDC_BUTTON_CONNECT));
+}
+
+// The line over the progress bar follows a change of language, as every other text does.
+TEST_F(UpdatePageTest, ChosenFileLineFollowsTheLanguage) {
+  ConnectSerial();
+  Choose(FileOf(kRecords));
+  const QString korean = page_->Progress()->GetOverlayText();
+  ASSERT_EQ(korean, Text("IDC_PROGRESS_FWPROC1"));
+  ui::ComboBox* languages = form_->Combo(IDC_COMBO_LANGUAGE);
+  const int english = languages->FindStringExact(-1, QStringLiteral("English"));
+  languages->SetCurSel(english);
+  emit languages->activated(english);
+  EXPECT_EQ(page_->Progress()->GetOverlayText(), Text("IDC_PROGRESS_FWPROC1"));
+  EXPECT_NE(page_->Progress()->GetOverlayText(), korean);
 }
 
 TEST_F(UpdatePageTest, NetworkConnectionShowsTheNoticeWithTheFileControlsDisabled) {

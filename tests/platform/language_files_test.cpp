@@ -113,7 +113,7 @@ const std::vector<std::string> kWindowKeys = {
     "IDS_FINDER_BAD_NETWORK", "IDS_FINDER_TOO_LARGE", "IDS_FINDER_NO_NETWORK", "IDS_FINDER_SCAN_FAILED",
     // Stop for the upload and the restore, the connect button's other word, the factory
     // reset's end and search deadline, unknown command tokens
-    "IDC_BUTTON_STOP", "IDS_BUTTON_DISCONNECT", "IDC_FIRMWARE_BUTTON_STOP", "IDS_FW_STOPPING",
+    "IDC_BUTTON_STOP", "IDS_BUTTON_DISCONNECT", "IDC_FIRMWARE_BUTTON_STOP", "IDS_FW_STOPPING", "IDS_FW_BOOT_LOADER_WAITING",
     "IDS_MSG_RESTORE_STOPPING", "IDS_MSG_FACTORY_RESET_DONE", "IDS_MSG_FACTORY_RESET_NOT_FOUND",
     "IDS_MSG_COMMAND_UNKNOWN_TOKENS", "IDS_MSG_RESTORE_STOPPED", "IDS_MSG_RESTORE_STOPPED_STATUS",
     // Network settings that would cut the controller off
