@@ -18,6 +18,13 @@ if(ORVANE_SANITIZE)
   endif()
 endif()
 
+# Test and benchmark programs keep line tables only (-g1): enough for a backtrace with file
+# and line, while the variable locations of -g cost their -O2 compiles much time and
+# their links much reading. The programs people debug (src/, tools/) keep -g.
+function(orvane_line_tables_only target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+endfunction()
+
 # Adds each listed subfolder that has a CMakeLists.txt; lets subsystems land one by one.
 function(orvane_add_existing_subdirectories)
   foreach(sub IN LISTS ARGN)

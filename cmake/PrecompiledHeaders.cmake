@@ -25,6 +25,8 @@ function(orvane_pch_holder flavour)
   endif()
   add_executable(orvane_pch_${flavour} ${source})
   target_link_libraries(orvane_pch_${flavour} PRIVATE ${P_LIBS})
+  # The tests and benchmarks that reuse it compile with line tables only.
+  orvane_line_tables_only(orvane_pch_${flavour})
   target_precompile_headers(orvane_pch_${flavour} PRIVATE ${P_HEADERS})
 endfunction()
 
