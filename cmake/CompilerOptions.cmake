@@ -18,6 +18,17 @@ if(ORVANE_SANITIZE)
   endif()
 endif()
 
+# lld links the test programs several times faster than the default ld.bfd; the build
+# falls back to the default linker where lld is not installed.
+option(ORVANE_LLD "Link with lld when it is installed" ON)
+if(ORVANE_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld ORVANE_HAVE_LLD)
+  if(ORVANE_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 # Test and benchmark programs keep line tables only (-g1): enough for a backtrace with file
 # and line, while the variable locations of -g cost their -O2 compiles much time and
 # their links much reading. The programs people debug (src/, tools/) keep -g.
