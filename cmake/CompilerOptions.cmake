@@ -36,6 +36,13 @@ function(orvane_line_tables_only target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
 endfunction()
 
+# Test programs also compile at -O1: what they test is built in src/ with the programs'
+# flags, and their own code (assertions, fixtures) takes the -O2 inliner long for nothing.
+function(orvane_test_program_options target)
+  orvane_line_tables_only(${target})
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+endfunction()
+
 # Adds each listed subfolder that has a CMakeLists.txt; lets subsystems land one by one.
 function(orvane_add_existing_subdirectories)
   foreach(sub IN LISTS ARGN)
