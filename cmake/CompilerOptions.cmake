@@ -18,6 +18,31 @@ if(ORVANE_SANITIZE)
   endif()
 endif()
 
+# lld links the test programs several times faster than the default ld.bfd; the build
+# falls back to the default linker where lld is not installed.
+option(ORVANE_LLD "Link with lld when it is installed" ON)
+if(ORVANE_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld ORVANE_HAVE_LLD)
+  if(ORVANE_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
+# Test and benchmark programs keep line tables only (-g1): enough for a backtrace with file
+# and line, while the variable locations of -g cost their -O2 compiles much time and
+# their links much reading. The programs people debug (src/, tools/) keep -g.
+function(orvane_line_tables_only target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+endfunction()
+
+# Test programs also compile at -O1: what they test is built in src/ with the programs'
+# flags, and their own code (assertions, fixtures) takes the -O2 inliner long for nothing.
+function(orvane_test_program_options target)
+  orvane_line_tables_only(${target})
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+endfunction()
+
 # Adds each listed subfolder that has a CMakeLists.txt; lets subsystems land one by one.
 function(orvane_add_existing_subdirectories)
   foreach(sub IN LISTS ARGN)
