@@ -101,6 +101,13 @@ bool CMainDoc::IsSet(std::string_view setting_name) const {
   return setting == nullptr || IsSet(*setting);
 }
 
+void CMainDoc::NameSetting(std::string_view setting_name) {
+  const config::Setting* setting = config::FindSetting(setting_name);
+  if (!IsPartial() || setting == nullptr || named_.count(setting) != 0) return;
+  named_.insert(setting);
+  SetModified(true);
+}
+
 config::Image CMainDoc::FileImage() const {
   config::Image image;
   std::memcpy(image.data(), file_memory_.image, image.size());

@@ -70,6 +70,9 @@ class CMainDoc : public QObject {
   // Whether the setting is given: always, but for a setting a partial profile does not name.
   bool IsSet(const config::Setting& setting) const;
   bool IsSet(std::string_view setting_name) const;
+  // The user gave a value to a setting a partial profile left unnamed: it is named from
+  // now on, even when the value equals what the image held (a 0 typed into an empty field).
+  void NameSetting(std::string_view setting_name);
   // The file as it would be saved now: a partial profile keeps to its own names plus
   // those edited.
   config::Configuration ToConfiguration() const;

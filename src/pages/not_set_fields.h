@@ -19,8 +19,9 @@ struct SettingControl {
 };
 
 // Shows as not set every control whose setting `document` does not give. Called while
-// the page fills itself, after it has shown the image.
-void ShowNotSet(ui::TemplateDialog& page, const CMainDoc& document, const std::vector<SettingControl>& controls);
+// the page fills itself, after it has shown the image. The user's first edit of such a
+// control names its setting in `document`, whatever the value.
+void ShowNotSet(ui::TemplateDialog& page, CMainDoc& document, const std::vector<SettingControl>& controls);
 
 // The name of the setting that owns `bits` of image byte `offset`; empty when none does.
 std::string_view SettingNameAt(int offset, unsigned bits = 0xFF);

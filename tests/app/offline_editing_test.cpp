@@ -229,6 +229,26 @@ TEST_F(OfflineEditingTest, PartialProfileShowsWhatItDoesNotNameAsNotSetAndStaysP
   EXPECT_EQ(Value(applied, "web.index"), "R-101");
 }
 
+// A 0 typed into a field shown as not set is the user's value, though the image held 0
+// there already: the saved profile names it.
+TEST_F(OfflineEditingTest, ZeroTypedIntoAFieldNotSetIsSaved) {
+  const QString path = WriteText("zero.json", R"({"format": "orvane-configuration", "version": 1,
+      "settings": {"basic.beep": true}})");
+  ASSERT_TRUE(form_->OpenConfigurationFile(path));
+  CTabPageDEF& basic = *form_->BasicPage();
+  ASSERT_TRUE(basic.GetText(IDC_MOTOR_EDIT_PROJONTIMEM2).isEmpty());
+  ASSERT_TRUE(basic.IsEnabled(IDC_MOTOR_EDIT_PROJONTIMEM2));
+  TypeAndLeave(basic.Control(IDC_MOTOR_EDIT_PROJONTIMEM2), QStringLiteral("0"), basic.Control(IDC_PAD_CHECK_BEEP));
+  EXPECT_TRUE(document_.IsModified());
+  ASSERT_TRUE(form_->SaveConfigurationFile());
+
+  const config::Configuration saved = Read(path);
+  std::set<std::string> names;
+  for (const config::NamedValue& named : saved.settings) names.insert(std::string(named.setting->name));
+  EXPECT_EQ(names, (std::set<std::string>{"basic.beep", "motor.on.elevation.time"}));
+  EXPECT_EQ(Value(saved.ApplyTo(config::Image{}), "motor.on.elevation.time"), "0");
+}
+
 // Opening another file, closing the window and connecting each ask first about unsaved
 // changes: Yes saves them, No lets them go, Cancel stays with the file.
 TEST_F(OfflineEditingTest, UnsavedChangesAreAskedAboutBeforeTheyWouldBeLost) {
