@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pages/image_fields.h"
+#include "pages/not_set_fields.h"
 #include "pages/page_language.h"
 #include "projector/command_set.h"
 #include "projector/send_writes.h"
@@ -60,6 +61,9 @@ void CSubPROJ2::UpdateFromImage() {
   const char mute = static_cast<char>(image[p::kPjlinkAvMute]);
   SetCheck(IDC_PROJPL_CHECK_CUTV, mute == '1' || mute == '3');
   SetCheck(IDC_PROJPL_CHECK_CUTA, mute == '2' || mute == '3');
+  pages::ShowNotSet(*this, document_,
+                    {{IDC_PROJPL_IPADDR, pages::SettingNameAt(p::kPjlinkAddress)},
+                     {IDC_PROJPL_EDIT_CTRLPORT, pages::SettingNameAt(p::kPjlinkPort)}});
 }
 
 void CSubPROJ2::SaveAddressAndPort() {
@@ -68,8 +72,12 @@ void CSubPROJ2::SaveAddressAndPort() {
     const std::array<std::uint8_t, 4> bytes = address->GetAddressBytes();  // a blank field gives 0
     std::copy(bytes.begin(), bytes.end(), image + p::kPjlinkAddress);
   }
-  int port = kPortLowest;
-  if (ui::UpDown* spin = UpDownControl(IDC_PROJPL_SPIN_CTRLPORT)) {
+  // A port a partial profile leaves unnamed, and still empty, stays unnamed: the address
+  // alone is what the user gave.
+  const bool port_not_given = GetText(IDC_PROJPL_EDIT_CTRLPORT).trimmed().isEmpty() &&
+                              !document_.IsSet(pages::SettingNameAt(p::kPjlinkPort));
+  int port = port_not_given ? pages::ImageU16(image + p::kPjlinkPort) : kPortLowest;
+  if (ui::UpDown* spin = UpDownControl(IDC_PROJPL_SPIN_CTRLPORT); spin && !port_not_given) {
     // The position follows a number typed into the buddy, as the up-down reads it back.
     bool ok = false;
     const int typed = GetText(IDC_PROJPL_EDIT_CTRLPORT).trimmed().toInt(&ok);

@@ -29,10 +29,12 @@
 #include "pages/CTabPageDEF.h"
 #include "pages/CTabPageNETWORK.h"
 #include "platform/language_texts.h"
+#include "projector/CSubPROJ2.h"
 #include "projector/CTabPagePROJ.h"
 #include "res/ids_basic_page.h"
 #include "res/ids_main_form.h"
 #include "res/ids_network_page.h"
+#include "res/ids_projector_pjlink.h"
 #include "res/ids_projector_page.h"
 #include "res/ids_update_page.h"
 #include "sim/simulator.h"
@@ -247,6 +249,25 @@ TEST_F(OfflineEditingTest, ZeroTypedIntoAFieldNotSetIsSaved) {
   for (const config::NamedValue& named : saved.settings) names.insert(std::string(named.setting->name));
   EXPECT_EQ(names, (std::set<std::string>{"basic.beep", "motor.on.elevation.time"}));
   EXPECT_EQ(Value(saved.ApplyTo(config::Image{}), "motor.on.elevation.time"), "0");
+}
+
+// The projector's PJLink address given alone leaves the port unnamed, shown empty, and
+// applying the address does not name the port with a value nobody chose.
+TEST_F(OfflineEditingTest, PjLinkAddressAloneLeavesThePortUnnamed) {
+  const QString path = WriteText("pjlink.json", R"({"format": "orvane-configuration", "version": 1,
+      "settings": {"projector.control": "PJLINK", "pjlink.address": "10.0.0.5"}})");
+  ASSERT_TRUE(form_->OpenConfigurationFile(path));
+  CSubPROJ2& pjlink = *form_->ProjectorPage()->PjLinkPage();
+  EXPECT_TRUE(pjlink.GetText(IDC_PROJPL_EDIT_CTRLPORT).isEmpty());
+  pjlink.IpAddress(IDC_PROJPL_IPADDR)->SetText(QStringLiteral("10.0.0.6"));
+  pjlink.ControlAs<QAbstractButton>(IDC_PROJPL_BUTTON_IPSET)->click();
+  ASSERT_TRUE(form_->SaveConfigurationFile());
+
+  const config::Configuration saved = Read(path);
+  std::set<std::string> names;
+  for (const config::NamedValue& named : saved.settings) names.insert(std::string(named.setting->name));
+  EXPECT_EQ(names, (std::set<std::string>{"projector.control", "pjlink.address"}));
+  EXPECT_EQ(Value(saved.ApplyTo(config::Image{}), "pjlink.address"), "10.0.0.6");
 }
 
 // Opening another file, closing the window and connecting each ask first about unsaved
