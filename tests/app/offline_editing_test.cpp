@@ -39,6 +39,7 @@
 #include "res/ids_update_page.h"
 #include "sim/simulator.h"
 #include "support/qt_wait.h"
+#include "support/user_input.h"
 #include "support/window_fixture.h"
 #include "ui/combo_box.h"
 #include "ui/file_dialog.h"
@@ -48,6 +49,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using testing_support::TypeAndLeave;
 using testing_support::WaitUntil;
 
 const std::filesystem::path kModuleDir = ORVANE_MODULE_DIR;
@@ -107,16 +109,11 @@ class OfflineEditingTest : public testing_support::WindowFixture<> {
     return file;
   }
 
-  static void Focus(QWidget* widget) {
-    widget->setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE(WaitUntil([&] { return widget->hasFocus(); }));
-  }
-  static void TypeAndLeave(QWidget* edit, const QString& text, QWidget* next) {
-    Focus(edit);
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-    Focus(next);
+  // The names a saved profile gives.
+  static std::set<std::string> NamesIn(const config::Configuration& saved) {
+    std::set<std::string> names;
+    for (const config::NamedValue& named : saved.settings) names.insert(std::string(named.setting->name));
+    return names;
   }
   static void ClickBox(ui::TemplateDialog& page, int id) {
     auto* box = page.ControlAs<QAbstractButton>(id);
@@ -222,9 +219,7 @@ TEST_F(OfflineEditingTest, PartialProfileShowsWhatItDoesNotNameAsNotSetAndStaysP
 
   const config::Configuration saved = Read(path);
   EXPECT_TRUE(saved.IsPartial());
-  std::set<std::string> names;
-  for (const config::NamedValue& named : saved.settings) names.insert(std::string(named.setting->name));
-  EXPECT_EQ(names, (std::set<std::string>{"basic.beep", "power.start.pd", "network.ip", "projector.name", "web.index"}));
+  EXPECT_EQ(NamesIn(saved), (std::set<std::string>{"basic.beep", "power.start.pd", "network.ip", "projector.name", "web.index"}));
   const config::Image applied = saved.ApplyTo(config::Image{});
   EXPECT_EQ(Value(applied, "power.start.pd"), "true");
   EXPECT_EQ(Value(applied, "network.ip"), "10.0.0.7");
@@ -245,9 +240,7 @@ TEST_F(OfflineEditingTest, ZeroTypedIntoAFieldNotSetIsSaved) {
   ASSERT_TRUE(form_->SaveConfigurationFile());
 
   const config::Configuration saved = Read(path);
-  std::set<std::string> names;
-  for (const config::NamedValue& named : saved.settings) names.insert(std::string(named.setting->name));
-  EXPECT_EQ(names, (std::set<std::string>{"basic.beep", "motor.on.elevation.time"}));
+  EXPECT_EQ(NamesIn(saved), (std::set<std::string>{"basic.beep", "motor.on.elevation.time"}));
   EXPECT_EQ(Value(saved.ApplyTo(config::Image{}), "motor.on.elevation.time"), "0");
 }
 
@@ -264,9 +257,7 @@ TEST_F(OfflineEditingTest, PjLinkAddressAloneLeavesThePortUnnamed) {
   ASSERT_TRUE(form_->SaveConfigurationFile());
 
   const config::Configuration saved = Read(path);
-  std::set<std::string> names;
-  for (const config::NamedValue& named : saved.settings) names.insert(std::string(named.setting->name));
-  EXPECT_EQ(names, (std::set<std::string>{"projector.control", "pjlink.address"}));
+  EXPECT_EQ(NamesIn(saved), (std::set<std::string>{"projector.control", "pjlink.address"}));
   EXPECT_EQ(Value(saved.ApplyTo(config::Image{}), "pjlink.address"), "10.0.0.6");
 }
 

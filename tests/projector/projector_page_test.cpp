@@ -27,6 +27,7 @@
 #include "res/ids_projector_rs232.h"
 #include "sim/simulator.h"
 #include "support/qt_wait.h"
+#include "support/user_input.h"
 #include "support/window_fixture.h"
 #include "ui/combo_box.h"
 #include "ui/file_dialog.h"
@@ -36,6 +37,8 @@
 namespace {
 
 namespace p = protocol;
+using testing_support::Focus;
+using testing_support::TypeAndLeave;
 using testing_support::WaitUntil;
 
 const std::filesystem::path kModuleDir = ORVANE_MODULE_DIR;
@@ -101,18 +104,6 @@ class ProjectorPageTest : public testing_support::WindowFixture<> {
     EXPECT_EQ(std::memcmp(memory.data(), proxy_.Image(), p::kImageSize), 0);
   }
 
-  static void Focus(QWidget* widget) {
-    widget->setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE(WaitUntil([&] { return widget->hasFocus(); }));
-  }
-  // Replaces an edit's text as a user does, then moves the focus on.
-  static void TypeAndLeave(QWidget* edit, const QString& text, QWidget* next) {
-    Focus(edit);
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-    Focus(next);
-  }
   // As TypeAndLeave, for characters no key of the test keyboard has (an input method's).
   static void TypeTextAndLeave(QWidget* edit, const QString& text, QWidget* next) {
     Focus(edit);
