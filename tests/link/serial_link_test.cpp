@@ -554,9 +554,10 @@ TEST_F(DirectLink, ImmediateWriteGoesOutAtOnceAndPausesAfterward) {
   EXPECT_EQ(protocol::SendRequest(&proxy_, *immediate), 0);
 }
 
-// The controller answers the read-all close to its 1000 ms deadline, so a late reply to
-// one attempt can meet the next attempt on the reopened port. However the race falls,
-// the link ends up connected on an open port and stays so.
+// The controller answers the first read-all close to its 1000 ms deadline, so that late
+// reply can meet the next attempt on the reopened port. However the race falls, the link
+// ends up connected on an open port and stays so. Only the first reply is late: one timed
+// at the deadline every time may be missed every time on a loaded machine.
 TEST(SerialLink, ReplyNearTheReadAllDeadlineConnectsOnAnOpenPortThatStaysOpen) {
   for (const auto delay : {960ms, 990ms, 1000ms, 1010ms, 1040ms}) {
     SCOPED_TRACE(delay.count());
@@ -567,12 +568,13 @@ TEST(SerialLink, ReplyNearTheReadAllDeadlineConnectsOnAnOpenPortThatStaysOpen) {
     LinkOwner owner(proxy);
     proxy.UseSerial();
     proxy.SerialLink()->SearchPort(true);
+    // The delay is fixed when a request arrives, so the first reply keeps it.
+    ASSERT_TRUE(controller.WaitFor([](const sim::Stats& s) { return s.Count(sim::Request::kReadAll) >= 1; }, 3s));
+    controller.SetReplyDelay(0ms);
     ASSERT_TRUE(WaitUntil([&] { return proxy.IsConnected() != 0; }, 6s));
     EXPECT_TRUE(proxy.SerialLink()->IsOpen());
     // Past every read-all still in flight and its time-out.
     EXPECT_FALSE(WaitUntil([&] { return !proxy.SerialLink()->IsOpen(); }, 2200ms));
-    // A write acknowledged later than its own wait counts as not acknowledged: answer in time.
-    controller.SetReplyDelay(0ms);
     EXPECT_EQ(WriteImageByte(proxy, protocol::kBlockPadOptions, 0x01), 1);
     EXPECT_TRUE(WaitUntil([&] { return owner.Count(protocol::kCodeBlockWrite) == 1; }, 3s));
   }
