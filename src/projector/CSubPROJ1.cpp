@@ -1,9 +1,11 @@
 #include "projector/CSubPROJ1.h"
 
+#include <QCheckBox>
 #include <QStringList>
 
 #include "platform/language_texts.h"
 
+#include "pages/not_set_fields.h"
 #include "pages/page_language.h"
 #include "projector/command_text.h"
 #include "projector/send_writes.h"
@@ -27,6 +29,24 @@ void Fill(ui::ComboBox* list, const Texts& entries) {
   list->ResetContent();
   std::intptr_t position = 0;
   for (const auto& entry : entries) list->SetItemData(list->AddString(QString::fromUtf8(entry)), position++);
+}
+
+// Each control with the setting it shows, for a partial profile's not-set marks.
+std::vector<pages::SettingControl> SettingControls() {
+  std::vector<pages::SettingControl> controls = {
+      {IDC_PROJRS_COMBO_BAUDRATE, pages::SettingNameAt(p::kProjectorBaudIndex)},
+      {IDC_PROJRS_COMBO_DATABITS, pages::SettingNameAt(p::kProjectorLineFrame, p::kLineDataBitsMask)},
+      {IDC_PROJRS_COMBO_STOPBITS, pages::SettingNameAt(p::kProjectorLineFrame, p::kLineStopBitsMask)},
+      {IDC_PROJRS_COMBO_PARITY, pages::SettingNameAt(p::kProjectorLineFrame, p::kLineParityMask)},
+      {IDC_PROJRS_CHECK_CHARMODE, pages::SettingNameAt(p::kProjectorFlags, p::kProjectorShowAsText)}};
+  for (int row = 1; row <= kProjRsRowCount; ++row) {
+    const int record = p::Rs232RecordOffset(row - 1);
+    const int base = ProjRsRowBase(row);
+    controls.push_back({base + kProjRsEdit, pages::SettingNameAt(record + p::kRecordLength)});
+    controls.push_back({base + kProjRsSendCount, pages::SettingNameAt(record + p::kRecordTiming, p::kRecordCountMask)});
+    controls.push_back({base + kProjRsInterval, pages::SettingNameAt(record + p::kRecordTiming, p::kRecordIntervalMask)});
+  }
+  return controls;
 }
 
 int RowOf(int id) { return (id - 3111) / 10; }
@@ -86,6 +106,42 @@ projector::EditorState CSubPROJ1::State() const {
   return state;
 }
 
+// A control shown as not set stands for what the image holds: writing its row or its
+// byte must neither change nor name that setting. Elsewhere this is State().
+projector::EditorState CSubPROJ1::StateToWrite() const {
+  projector::EditorState state = State();
+  if (!document_.IsPartial()) return state;
+  const projector::EditorState stored = projector::EditorStateFromImage(document_.Image(), state);
+  const auto take_stored = [this](int id) {
+    for (const pages::SettingControl& control : SettingControls())
+      if (control.id == id) return !document_.IsSet(control.setting);
+    return false;
+  };
+  const auto keep = [&](int id, int& shown, int stored_value) {
+    if (shown < 0 && take_stored(id)) shown = stored_value;
+  };
+  keep(IDC_PROJRS_COMBO_BAUDRATE, state.line.baud, stored.line.baud);
+  keep(IDC_PROJRS_COMBO_DATABITS, state.line.data_bits, stored.line.data_bits);
+  keep(IDC_PROJRS_COMBO_STOPBITS, state.line.stop_bits, stored.line.stop_bits);
+  keep(IDC_PROJRS_COMBO_PARITY, state.line.parity, stored.line.parity);
+  const auto* mode = ControlAs<QCheckBox>(IDC_PROJRS_CHECK_CHARMODE);
+  if (mode != nullptr && mode->checkState() == Qt::PartiallyChecked && take_stored(IDC_PROJRS_CHECK_CHARMODE))
+    state.character_mode = stored.character_mode;
+  for (int row = 1; row <= kProjRsRowCount; ++row) {
+    const auto index = static_cast<std::size_t>(row - 1);
+    const int base = ProjRsRowBase(row);
+    projector::CommandRow& shown = state.rows[index];
+    if (shown.text.empty() && take_stored(base + kProjRsEdit)) shown.text = stored.rows[index].text;
+    keep(base + kProjRsSendCount, shown.send_count, stored.rows[index].send_count);
+    keep(base + kProjRsInterval, shown.interval, stored.rows[index].interval);
+  }
+  return state;
+}
+
+void CSubPROJ1::NameShownSettings() {
+  for (const pages::SettingControl& control : SettingControls()) document_.NameSetting(control.setting);
+}
+
 void CSubPROJ1::ShowState(const projector::EditorState& state) {
   const int was_ready = ready_;
   ready_ = 0;
@@ -108,11 +164,13 @@ void CSubPROJ1::UpdateFromImage() {
   ready_ = 0;
   // Lists keep their selection for values they have no entry for.
   ShowState(projector::EditorStateFromImage(document_.Image(), State()));
+  pages::ShowNotSet(*this, document_, SettingControls());
   ready_ = 1;
 }
 
 void CSubPROJ1::WriteCommandRow(int row, bool force) {
-  projector::SendWrites(document_, projector::WriteCommandRow(document_.Image(), row, Row(row), force));
+  const projector::CommandRow command = StateToWrite().rows[static_cast<std::size_t>(row - 1)];
+  projector::SendWrites(document_, projector::WriteCommandRow(document_.Image(), row, command, force));
   // The row stores what the syntax gives; what it could not read is named, not dropped
   // in silence.
   const std::vector<std::u16string> unknown =
@@ -128,7 +186,7 @@ void CSubPROJ1::WriteCommandRow(int row, bool force) {
       "IDS_MSG_COMMAND_UNKNOWN_TOKENS", {std::int64_t{row}, shown.join(QStringLiteral(", ")).toStdString()})));
 }
 
-void CSubPROJ1::WriteAll() { projector::SendWrites(document_, projector::WriteAll(document_.Image(), State())); }
+void CSubPROJ1::WriteAll() { projector::SendWrites(document_, projector::WriteAll(document_.Image(), StateToWrite())); }
 
 void CSubPROJ1::WriteByte(int offset) {
   projector::SendWrites(document_, {projector::MakeWrite(document_.Image(), offset, 1)});
@@ -156,7 +214,7 @@ void CSubPROJ1::OnCommand(int id, ui::Notification code) {
     return;
   }
   if (code == ui::CBN_SELCHANGE && ready_ != 0) {
-    const projector::EditorState state = State();
+    const projector::EditorState state = StateToWrite();
     if (id == IDC_PROJRS_COMBO_BAUDRATE) {
       image[p::kProjectorBaudIndex] = projector::BaudByte(state.line);
       WriteByte(p::kProjectorBaudIndex);
@@ -172,7 +230,7 @@ void CSubPROJ1::OnCommand(int id, ui::Notification code) {
   const int row = RowOf(id);
   const int part = PartOf(id);
   if (code == ui::CBN_SELCHANGE && ready_ != 0 && (part == kProjRsSendCount || part == kProjRsInterval)) {
-    const projector::CommandRow command = Row(row);
+    const projector::CommandRow command = StateToWrite().rows[static_cast<std::size_t>(row - 1)];
     const int offset = p::Rs232RecordOffset(row - 1) + p::kRecordTiming;
     image[offset] = projector::TimingByte(command.send_count, command.interval);
     WriteByte(offset);

@@ -21,6 +21,11 @@ class CSubPROJ1 : public ui::TemplateDialog {
 
   // What the controls hold now.
   projector::EditorState State() const;
+  // What a write stores: State(), but a control a partial profile leaves not set stands
+  // for the image's value.
+  projector::EditorState StateToWrite() const;
+  // Every setting the sub-page shows becomes the profile's own (an import replaced them all).
+  void NameShownSettings();
   // Shows a state (an import's): texts as given, list selections (-1 clears), the check
   // box. Writes nothing, whatever the ready flag.
   void ShowState(const projector::EditorState& state);

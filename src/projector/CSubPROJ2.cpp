@@ -1,5 +1,6 @@
 #include "projector/CSubPROJ2.h"
 
+#include <QCheckBox>
 #include <algorithm>
 
 #include "pages/image_fields.h"
@@ -58,12 +59,24 @@ void CSubPROJ2::UpdateFromImage() {
   if (ui::UpDown* spin = UpDownControl(IDC_PROJPL_SPIN_CTRLPORT)) {
     spin->SetPos(std::clamp(pages::ImageU16(image + p::kPjlinkPort), spin->GetLower(), spin->GetUpper()));
   }
-  const char mute = static_cast<char>(image[p::kPjlinkAvMute]);
+  ShowAvMute();
+  std::vector<pages::SettingControl> controls = {{IDC_PROJPL_IPADDR, pages::SettingNameAt(p::kPjlinkAddress)},
+                                                 {IDC_PROJPL_EDIT_CTRLPORT, pages::SettingNameAt(p::kPjlinkPort)}};
+  for (int row = kFirstInputRow; row <= kLastInputRow; ++row)
+    controls.push_back({ProjPlRowBase(row) + kProjPlInput, pages::SettingNameAt(InputOffset(row))});
+  pages::ShowNotSet(*this, document_, controls);
+}
+
+void CSubPROJ2::ShowAvMute() {
+  const char mute = static_cast<char>(document_.Image()[p::kPjlinkAvMute]);
   SetCheck(IDC_PROJPL_CHECK_CUTV, mute == '1' || mute == '3');
   SetCheck(IDC_PROJPL_CHECK_CUTA, mute == '2' || mute == '3');
-  pages::ShowNotSet(*this, document_,
-                    {{IDC_PROJPL_IPADDR, pages::SettingNameAt(p::kPjlinkAddress)},
-                     {IDC_PROJPL_EDIT_CTRLPORT, pages::SettingNameAt(p::kPjlinkPort)}});
+  pages::ShowNotSet(*this, document_, AvMuteControls());
+}
+
+std::vector<pages::SettingControl> CSubPROJ2::AvMuteControls() {
+  const std::string_view setting = pages::SettingNameAt(p::kPjlinkAvMute);
+  return {{IDC_PROJPL_CHECK_CUTV, setting}, {IDC_PROJPL_CHECK_CUTA, setting}};
 }
 
 void CSubPROJ2::SaveAddressAndPort() {
@@ -89,15 +102,27 @@ void CSubPROJ2::SaveAddressAndPort() {
   projector::SendWrites(document_, {projector::MakeWrite(image, p::kPjlinkAddress, kAddressAndPortSize)});
 }
 
+// Both boxes show one setting. The box a partial profile left half checked, and the user
+// has not clicked, stands for what the image holds.
 void CSubPROJ2::StoreAvMute() {
   std::uint8_t* image = document_.Image();
-  image[p::kPjlinkAvMute] = projector::AvMuteTarget(GetCheck(IDC_PROJPL_CHECK_CUTV), GetCheck(IDC_PROJPL_CHECK_CUTA));
+  const char mute = static_cast<char>(image[p::kPjlinkAvMute]);
+  const auto checked = [this](int id, bool stored) {
+    const auto* box = ControlAs<QCheckBox>(id);
+    return box != nullptr && box->checkState() == Qt::PartiallyChecked ? stored : GetCheck(id);
+  };
+  image[p::kPjlinkAvMute] = projector::AvMuteTarget(checked(IDC_PROJPL_CHECK_CUTV, mute == '1' || mute == '3'),
+                                                    checked(IDC_PROJPL_CHECK_CUTA, mute == '2' || mute == '3'));
+  document_.NameSetting(pages::SettingNameAt(p::kPjlinkAvMute));
   projector::SendWrites(document_, {projector::MakeWrite(image, p::kPjlinkAvMute, 1)});
+  ShowAvMute();
 }
 
 void CSubPROJ2::StoreInputNumber(int row) {
   std::uint8_t* image = document_.Image();
   const int offset = InputOffset(row);
+  // A number a partial profile leaves unnamed, and still empty, stays unnamed.
+  if (GetText(ProjPlRowBase(row) + kProjPlInput).isEmpty() && !document_.IsSet(pages::SettingNameAt(offset))) return;
   const auto bytes =
       projector::InputNumberBytes(GetText(ProjPlRowBase(row) + kProjPlInput).left(p::kPjlinkInputSize).toStdU16String());
   if (std::equal(bytes.begin(), bytes.end(), image + offset)) return;

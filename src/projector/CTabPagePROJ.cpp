@@ -153,7 +153,7 @@ void CTabPagePROJ::ImportFile() {
   projector::RememberProjectorFolder(registry::DefaultStorePath(), QFile::encodeName(path).toStdString());
   std::error_code error;
   const std::optional<projector::ImportResult> result =
-      projector::ImportProtocolFile(document_.Image(), rs232_->State(), QFile::encodeName(path).toStdString(), error);
+      projector::ImportProtocolFile(document_.Image(), rs232_->StateToWrite(), QFile::encodeName(path).toStdString(), error);
   if (!result) {
     TellFileError(rs232_, kReadErrorKey, path, error);
     return;
@@ -162,6 +162,13 @@ void CTabPagePROJ::ImportFile() {
   SetText(IDC_PROJ_EDIT_NAME, QString::fromStdString(result->name));
   rs232_->ShowState(result->editor);
   projector::SendWrites(document_, result->writes);
+  // The file gave the whole command set, values equal to the image's included: a partial
+  // profile names them all and shows none of them as not set any more.
+  if (document_.IsPartial()) {
+    rs232_->NameShownSettings();
+    document_.NameSetting("projector.name");
+    rs232_->UpdateFromImage();
+  }
 }
 
 void CTabPagePROJ::ExportFile() {

@@ -29,12 +29,14 @@
 #include "pages/CTabPageDEF.h"
 #include "pages/CTabPageNETWORK.h"
 #include "platform/language_texts.h"
+#include "projector/CSubPROJ1.h"
 #include "projector/CSubPROJ2.h"
 #include "projector/CTabPagePROJ.h"
 #include "res/ids_basic_page.h"
 #include "res/ids_main_form.h"
 #include "res/ids_network_page.h"
 #include "res/ids_projector_pjlink.h"
+#include "res/ids_projector_rs232.h"
 #include "res/ids_projector_page.h"
 #include "res/ids_update_page.h"
 #include "sim/simulator.h"
@@ -250,6 +252,7 @@ TEST_F(OfflineEditingTest, PjLinkAddressAloneLeavesThePortUnnamed) {
   const QString path = WriteText("pjlink.json", R"({"format": "orvane-configuration", "version": 1,
       "settings": {"projector.control": "PJLINK", "pjlink.address": "10.0.0.5"}})");
   ASSERT_TRUE(form_->OpenConfigurationFile(path));
+  form_->Tabs()->setCurrentIndex(CMainForm::kTabProjector);
   CSubPROJ2& pjlink = *form_->ProjectorPage()->PjLinkPage();
   EXPECT_TRUE(pjlink.GetText(IDC_PROJPL_EDIT_CTRLPORT).isEmpty());
   pjlink.IpAddress(IDC_PROJPL_IPADDR)->SetText(QStringLiteral("10.0.0.6"));
@@ -259,6 +262,67 @@ TEST_F(OfflineEditingTest, PjLinkAddressAloneLeavesThePortUnnamed) {
   const config::Configuration saved = Read(path);
   EXPECT_EQ(NamesIn(saved), (std::set<std::string>{"projector.control", "pjlink.address"}));
   EXPECT_EQ(Value(saved.ApplyTo(config::Image{}), "pjlink.address"), "10.0.0.6");
+}
+
+// The two AV-mute boxes show one setting: both half checked while it is unnamed, and a
+// click on one sets the setting with the other's part taken from the image. An input
+// number left empty stays unnamed.
+TEST_F(OfflineEditingTest, PjLinkAvMuteAndInputNumbersShowWhatIsNotSet) {
+  const QString path = WriteText("mute.json", R"({"format": "orvane-configuration", "version": 1,
+      "settings": {"projector.control": "PJLINK", "pjlink.input2": "31"}})");
+  ASSERT_TRUE(form_->OpenConfigurationFile(path));
+  form_->Tabs()->setCurrentIndex(CMainForm::kTabProjector);
+  CSubPROJ2& pjlink = *form_->ProjectorPage()->PjLinkPage();
+  ASSERT_TRUE(pjlink.isVisible());
+  EXPECT_EQ(pjlink.ControlAs<QCheckBox>(IDC_PROJPL_CHECK_CUTV)->checkState(), Qt::PartiallyChecked);
+  EXPECT_EQ(pjlink.ControlAs<QCheckBox>(IDC_PROJPL_CHECK_CUTA)->checkState(), Qt::PartiallyChecked);
+  EXPECT_TRUE(pjlink.GetText(ProjPlRowBase(3) + kProjPlInput).isEmpty());
+  EXPECT_EQ(pjlink.GetText(ProjPlRowBase(4) + kProjPlInput), "31");
+
+  testing_support::Focus(pjlink.Control(ProjPlRowBase(3) + kProjPlInput));
+  ClickBox(pjlink, IDC_PROJPL_CHECK_CUTV);
+  EXPECT_EQ(pjlink.ControlAs<QCheckBox>(IDC_PROJPL_CHECK_CUTV)->checkState(), Qt::Checked);
+  // A partial profile starts from nothing: the audio half is off.
+  EXPECT_EQ(pjlink.ControlAs<QCheckBox>(IDC_PROJPL_CHECK_CUTA)->checkState(), Qt::Unchecked);
+  ASSERT_TRUE(form_->SaveConfigurationFile());
+
+  const config::Configuration saved = Read(path);
+  EXPECT_EQ(NamesIn(saved), (std::set<std::string>{"projector.control", "pjlink.input2", "pjlink.av_mute"}));
+  EXPECT_EQ(Value(saved.ApplyTo(config::Image{}), "pjlink.av_mute"), "picture");
+}
+
+// The RS-232 editor shows what a partial profile leaves unnamed as not set. A line list
+// chosen names only its own setting; a command typed names only its text; leaving an empty
+// row names nothing.
+TEST_F(OfflineEditingTest, Rs232SettingsAPartialProfileDoesNotNameStayUnnamed) {
+  const QString path = WriteText("rs232.json", R"({"format": "orvane-configuration", "version": 1,
+      "settings": {"projector.control": "RS232", "rs232.baud": "9600", "rs232.power_on.command": "50 4F 4E 0D"}})");
+  ASSERT_TRUE(form_->OpenConfigurationFile(path));
+  form_->Tabs()->setCurrentIndex(CMainForm::kTabProjector);
+  CSubPROJ1& rs232 = *form_->ProjectorPage()->Rs232Page();
+  ASSERT_TRUE(rs232.isVisible());
+  EXPECT_GE(rs232.Combo(IDC_PROJRS_COMBO_BAUDRATE)->GetCurSel(), 0);
+  for (const int list : {IDC_PROJRS_COMBO_DATABITS, IDC_PROJRS_COMBO_STOPBITS, IDC_PROJRS_COMBO_PARITY,
+                         ProjRsRowBase(1) + kProjRsSendCount, ProjRsRowBase(2) + kProjRsInterval})
+    EXPECT_EQ(rs232.Combo(list)->GetCurSel(), -1) << list;
+  EXPECT_EQ(rs232.ControlAs<QCheckBox>(IDC_PROJRS_CHECK_CHARMODE)->checkState(), Qt::PartiallyChecked);
+  EXPECT_FALSE(rs232.GetText(ProjRsRowBase(1) + kProjRsEdit).isEmpty());
+  EXPECT_TRUE(rs232.GetText(ProjRsRowBase(2) + kProjRsEdit).isEmpty());
+
+  QWidget* data_bits = rs232.Control(IDC_PROJRS_COMBO_DATABITS);
+  testing_support::Focus(data_bits);
+  QTest::keyClick(data_bits, Qt::Key_End);
+  TypeAndLeave(rs232.Control(ProjRsRowBase(3) + kProjRsEdit), QStringLiteral("01 02"),
+               rs232.Control(ProjRsRowBase(4) + kProjRsEdit));
+  testing_support::Focus(rs232.Control(ProjRsRowBase(5) + kProjRsEdit));
+  ASSERT_TRUE(form_->SaveConfigurationFile());
+
+  const config::Configuration saved = Read(path);
+  EXPECT_EQ(NamesIn(saved), (std::set<std::string>{"projector.control", "rs232.baud", "rs232.data_bits",
+                                                   "rs232.power_on.command", "rs232.input1.command"}));
+  const config::Image applied = saved.ApplyTo(config::Image{});
+  EXPECT_EQ(Value(applied, "rs232.data_bits"), "9");
+  EXPECT_EQ(Value(applied, "rs232.input1.command"), "01 02");
 }
 
 // Opening another file, closing the window and connecting each ask first about unsaved
