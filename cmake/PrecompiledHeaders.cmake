@@ -14,7 +14,12 @@ set(orvane_pch_core_headers ${orvane_pch_pure_headers} <QCoreApplication> <QObje
   <QJsonDocument> <QJsonObject> <QJsonArray> <QSocketNotifier>)
 # Not <QTest>: Qt Test defines the test's own folders on the command line, which would
 # make one shared header invalid for every test but the first.
-set(orvane_pch_gui_headers ${orvane_pch_core_headers} <QtWidgets>)
+# The widgets the pages and their tests use, not all of <QtWidgets>: the whole module makes
+# the header half again as large, and every file that reuses it loads it whole.
+set(orvane_pch_gui_headers ${orvane_pch_core_headers} <QApplication> <QWidget> <QDialog> <QLabel>
+  <QLineEdit> <QTabWidget> <QTabBar> <QCheckBox> <QAbstractButton> <QPushButton> <QRadioButton>
+  <QComboBox> <QTableWidget> <QHeaderView> <QGroupBox> <QFrame> <QProgressBar> <QMessageBox>
+  <QBoxLayout> <QPixmap> <QFont> <QFontMetrics> <QColor> <QPainter> <QKeyEvent> <QScreen>)
 
 # orvane_pch_holder(FLAVOUR [BENCH] HEADERS... LIBS...) : the executable that owns one
 # flavour, compiled as the test programs are (as the benchmarks with BENCH).
