@@ -165,6 +165,8 @@ void CSubPROJ1::UpdateFromImage() {
   // Lists keep their selection for values they have no entry for.
   ShowState(projector::EditorStateFromImage(document_.Image(), State()));
   pages::ShowNotSet(*this, document_, SettingControls());
+  // Only a controller can try a command; a file has nothing to run it on.
+  for (int row = 1; row <= kProjRsRowCount; ++row) Enable(ProjRsRowBase(row) + kProjRsButton, !document_.IsFile());
   ready_ = 1;
 }
 

@@ -65,6 +65,8 @@ void CSubPROJ2::UpdateFromImage() {
   for (int row = kFirstInputRow; row <= kLastInputRow; ++row)
     controls.push_back({ProjPlRowBase(row) + kProjPlInput, pages::SettingNameAt(InputOffset(row))});
   pages::ShowNotSet(*this, document_, controls);
+  // Only a controller can try a command; a file has nothing to run it on.
+  for (int row = 1; row <= kProjPlRowCount; ++row) Enable(ProjPlRowBase(row) + kProjPlButton, !document_.IsFile());
 }
 
 void CSubPROJ2::ShowAvMute() {

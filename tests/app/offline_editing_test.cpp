@@ -278,6 +278,7 @@ TEST_F(OfflineEditingTest, PjLinkAvMuteAndInputNumbersShowWhatIsNotSet) {
   EXPECT_EQ(pjlink.ControlAs<QCheckBox>(IDC_PROJPL_CHECK_CUTA)->checkState(), Qt::PartiallyChecked);
   EXPECT_TRUE(pjlink.GetText(ProjPlRowBase(3) + kProjPlInput).isEmpty());
   EXPECT_EQ(pjlink.GetText(ProjPlRowBase(4) + kProjPlInput), "31");
+  EXPECT_FALSE(pjlink.IsEnabled(ProjPlRowBase(1) + kProjPlButton));
 
   testing_support::Focus(pjlink.Control(ProjPlRowBase(3) + kProjPlInput));
   ClickBox(pjlink, IDC_PROJPL_CHECK_CUTV);
@@ -308,6 +309,7 @@ TEST_F(OfflineEditingTest, Rs232SettingsAPartialProfileDoesNotNameStayUnnamed) {
   EXPECT_EQ(rs232.ControlAs<QCheckBox>(IDC_PROJRS_CHECK_CHARMODE)->checkState(), Qt::PartiallyChecked);
   EXPECT_FALSE(rs232.GetText(ProjRsRowBase(1) + kProjRsEdit).isEmpty());
   EXPECT_TRUE(rs232.GetText(ProjRsRowBase(2) + kProjRsEdit).isEmpty());
+  EXPECT_FALSE(rs232.IsEnabled(ProjRsRowBase(1) + kProjRsButton));  // nothing to try a command on
 
   QWidget* data_bits = rs232.Control(IDC_PROJRS_COMBO_DATABITS);
   testing_support::Focus(data_bits);
@@ -458,6 +460,8 @@ TEST_F(FileToControllerTest, NoClosesTheFileAndShowsTheControllerWritingNothing)
             QString::fromStdString(Value(FactoryImage(), "projector.name")));
   EXPECT_TRUE(form_->IsShown(IDC_BUTTON_SAVE));
   EXPECT_FALSE(form_->IsShown(IDC_BUTTON_OPENFILE));
+  // The file's RS-232 editor could not try commands; the controller's can.
+  EXPECT_TRUE(form_->ProjectorPage()->Rs232Page()->IsEnabled(ProjRsRowBase(1) + kProjRsButton));
 }
 
 }  // namespace
