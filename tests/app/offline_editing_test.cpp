@@ -327,6 +327,29 @@ TEST_F(OfflineEditingTest, Rs232SettingsAPartialProfileDoesNotNameStayUnnamed) {
   EXPECT_EQ(Value(applied, "rs232.input1.command"), "01 02");
 }
 
+// A command set imported into a partial profile gives every RS-232 setting, those equal
+// to what the editor showed included: all of them are named and none is shown as not set.
+TEST_F(OfflineEditingTest, CommandSetImportedIntoAPartialProfileNamesItWhole) {
+  const QString path = WriteText("import.json", R"({"format": "orvane-configuration", "version": 1,
+      "settings": {"projector.control": "RS232"}})");
+  const QString commands = WriteText("hall.ini", "[PROJECTOR]\nSERIAL_INFO=19200, 8, 1, 0\nPOWER_ON=01 02 0d\n");
+  ASSERT_TRUE(form_->OpenConfigurationFile(path));
+  form_->Tabs()->setCurrentIndex(CMainForm::kTabProjector);
+  CTabPagePROJ& projector = *form_->ProjectorPage();
+  ui::SetFileDialogHandler([&](const ui::FileDialogRequest&) { return commands; });
+  projector.ControlAs<QAbstractButton>(IDC_PROJ_BUTTON_FILEIMPORT)->click();
+  ui::SetFileDialogHandler({});
+  EXPECT_EQ(projector.Rs232Page()->Combo(IDC_PROJRS_COMBO_PARITY)->GetCurSel(), 0);
+  EXPECT_EQ(projector.Rs232Page()->Combo(ProjRsRowBase(8) + kProjRsInterval)->GetCurSel(), 0);
+  EXPECT_FALSE(projector.Rs232Page()->ControlAs<QCheckBox>(IDC_PROJRS_CHECK_CHARMODE)->isTristate());
+  ASSERT_TRUE(form_->SaveConfigurationFile());
+
+  std::set<std::string> expected = {"projector.control", "projector.name"};
+  for (const config::Setting& s : config::AllSettings())
+    if (s.name.substr(0, 6) == "rs232.") expected.insert(std::string(s.name));
+  EXPECT_EQ(NamesIn(Read(path)), expected);
+}
+
 // Opening another file, closing the window and connecting each ask first about unsaved
 // changes: Yes saves them, No lets them go, Cancel stays with the file.
 TEST_F(OfflineEditingTest, UnsavedChangesAreAskedAboutBeforeTheyWouldBeLost) {
