@@ -21,34 +21,28 @@ set(orvane_pch_gui_headers ${orvane_pch_core_headers} <QApplication> <QWidget> <
   <QComboBox> <QTableWidget> <QHeaderView> <QGroupBox> <QFrame> <QProgressBar> <QMessageBox>
   <QBoxLayout> <QPixmap> <QFont> <QFontMetrics> <QColor> <QPainter> <QKeyEvent> <QScreen>)
 
-# orvane_pch_holder(FLAVOUR [BENCH] HEADERS... LIBS...) : the executable that owns one
-# flavour, compiled as the test programs are (as the benchmarks with BENCH).
+# orvane_pch_holder(FLAVOUR HEADERS... LIBS...) : the executable that owns one flavour,
+# compiled as the test programs (and the benchmarks) are.
 function(orvane_pch_holder flavour)
-  cmake_parse_arguments(P "BENCH" "" "HEADERS;LIBS" ${ARGN})
+  cmake_parse_arguments(P "" "" "HEADERS;LIBS" ${ARGN})
   set(source ${CMAKE_BINARY_DIR}/pch/${flavour}_holder.cpp)
   if(NOT EXISTS ${source})
     file(WRITE ${source} "int main() { return 0; }\n")
   endif()
   add_executable(orvane_pch_${flavour} ${source})
   target_link_libraries(orvane_pch_${flavour} PRIVATE ${P_LIBS})
-  if(P_BENCH)
-    orvane_line_tables_only(orvane_pch_${flavour})
-  else()
-    orvane_test_program_options(orvane_pch_${flavour})
-  endif()
+  orvane_test_program_options(orvane_pch_${flavour})
   target_precompile_headers(orvane_pch_${flavour} PRIVATE ${P_HEADERS})
 endfunction()
 
-# orvane_use_pch(TARGET FLAVOUR) : TARGET reuses FLAVOUR (core, gui or bench) and links
-# what it was built with, so the flags agree.
+# orvane_use_pch(TARGET FLAVOUR) : TARGET reuses FLAVOUR (core or gui) and links what it
+# was built with, so the flags agree.
 function(orvane_use_pch target flavour)
   if(NOT ORVANE_PCH OR NOT TARGET orvane_pch_${flavour})
     return()
   endif()
   if(flavour STREQUAL "gui")
     target_link_libraries(${target} PRIVATE Qt6::Widgets GTest::gtest)
-  elseif(flavour STREQUAL "bench")
-    target_link_libraries(${target} PRIVATE Qt6::Core)
   else()
     target_link_libraries(${target} PRIVATE Qt6::Core GTest::gtest)
   endif()
@@ -63,10 +57,6 @@ if(ORVANE_PCH AND NOT ORVANE_PURE_ONLY)
     orvane_pch_holder(gui
       HEADERS ${orvane_pch_gui_headers} <gtest/gtest.h>
       LIBS Qt6::Widgets GTest::gtest)
-  endif()
-  # The benchmarks keep the programs' -O2 and so need a header of their own.
-  if(ORVANE_BENCH)
-    orvane_pch_holder(bench BENCH HEADERS ${orvane_pch_core_headers} LIBS Qt6::Core)
   endif()
 endif()
 

@@ -196,14 +196,15 @@ int main() {
   const auto port = controller.StartUdp("127.0.0.1", 0);
   Running utility = StartUtility({"ip=127.0.0.1:" + std::to_string(port)}, config_home);
   const bool connected = WaitForLine(utility.out, "connected", std::chrono::seconds(20));
-  const auto resident = connected ? ResidentMegabytes(utility.pid) : std::nullopt;
+  const std::optional<double> resident = connected ? ResidentMegabytes(utility.pid) : std::nullopt;
   Stop(utility);
-  if (!resident) {
-    std::printf("resident memory: the utility did not connect within 20 s\n");
+  if (!connected || !resident.has_value()) {
+    std::printf("resident memory: %s\n", connected ? "not readable from /proc" : "the utility did not connect within 20 s");
     return 1;
   }
+  const double megabytes = resident.value();
   std::printf("resident memory after connecting                       %8.1f MB  (limit <= %.0f MB, ratio %.3f)\n",
-              *resident, kResidentLimitMb, *resident / kResidentLimitMb);
+              megabytes, kResidentLimitMb, megabytes / kResidentLimitMb);
   std::error_code ignored;
   std::filesystem::remove_all(config_home, ignored);
   return 0;
