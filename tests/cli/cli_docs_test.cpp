@@ -20,7 +20,7 @@
 namespace clitest {
 namespace {
 
-std::string ReadText(const std::string& path) {
+std::string ReadManualPage(const std::string& path) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
@@ -35,7 +35,7 @@ std::string Roff(const std::string& word) {
 }
 
 TEST(CliDocsTest, TheManualPageNamesEveryCommandAndOption) {
-  const std::string page = ReadText(std::string(ORVANE_MANUALS) + "/orvane.1");
+  const std::string page = ReadManualPage(std::string(ORVANE_MANUALS) + "/orvane.1");
   ASSERT_FALSE(page.empty());
   for (const cli::OptionSpec& option : cli::GlobalOptionSpecs())
     EXPECT_NE(page.find(Roff(option.name)), std::string::npos) << option.name;
@@ -56,7 +56,7 @@ TEST(CliDocsTest, TheManualPageNamesEveryCommandAndOption) {
 
 TEST(CliDocsTest, EveryManualPageCarriesTheBuildsVersion) {
   for (const std::string program : {"orvane", "orvane-sim", "orvane-utility"}) {
-    const std::string page = ReadText(std::string(ORVANE_MANUALS) + "/" + program + ".1");
+    const std::string page = ReadManualPage(std::string(ORVANE_MANUALS) + "/" + program + ".1");
     const std::string title = page.substr(0, page.find('\n'));
     EXPECT_NE(title.find("\"" + program + " " + ORVANE_VERSION + "\""), std::string::npos) << title;
   }

@@ -19,6 +19,10 @@ using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// Requests the tests send as they are, worked out by hand.
+inline const Bytes kReadAll{0xF1, 0xDC, 0x02, 0x03, 0x61, 0xF2};
+inline const Bytes kRunCommand1{0xF1, 0xDC, 0x02, 0x24, 0x81, 0x03, 0xF2};
+
 // Frames and envelopes close with the sum of bytes 1 .. n-3, AND 0x7F, then the end byte.
 inline Bytes Close(Bytes body, std::uint8_t end) {
   unsigned sum = 0;
