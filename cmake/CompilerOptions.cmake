@@ -51,3 +51,12 @@ function(orvane_add_existing_subdirectories)
     endif()
   endforeach()
 endfunction()
+
+# orvane_unity(TARGET) : TARGET's sources compile four to a file, each of which would
+# otherwise load the precompiled header again. Included into the combined file, a type in
+# an anonymous namespace no longer sits in the main file, which GCC would warn about for
+# every class built on it.
+function(orvane_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endfunction()

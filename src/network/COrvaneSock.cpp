@@ -8,6 +8,7 @@
 
 #include "network/envelope.h"
 #include "platform/trace.h"
+#include "platform/idle_recheck.h"
 #include "protocol/frame.h"
 #include "protocol/orvane_messages.h"
 
@@ -18,9 +19,6 @@ platform::TraceChannel trace;
 
 constexpr auto kPauseWithoutReply = std::chrono::milliseconds(100);
 constexpr auto kTimeoutGrace = std::chrono::milliseconds(1000);
-// Idle threads sleep until they are signalled, but look at the stop flag this often all
-// the same: no wait in the link is without a limit, at a cost of a wake-up now and then.
-constexpr auto kIdleRecheck = std::chrono::seconds(10);
 
 void TraceBytes(const std::vector<std::uint8_t>& bytes) {
   for (std::uint8_t byte : bytes) trace.Printf(" %.2X", byte);
@@ -206,7 +204,7 @@ bool COrvaneSock::TakeDmaReply(std::span<const std::uint8_t> frame) {
 void COrvaneSock::TransmitLoop() {
   Clock::time_point last_keep_alive{};
   for (;;) {
-    if (!run_.WaitFor(kIdleRecheck)) {
+    if (!run_.WaitFor(platform::kIdleRecheck)) {
       if (stopping_) return;
       continue;
     }
@@ -224,10 +222,10 @@ void COrvaneSock::TransmitLoop() {
     const auto now = Clock::now();
     const auto due = KeepUp(now, last_keep_alive);
     if (due == Clock::time_point::max()) {
-      queued_.WaitFor(kIdleRecheck);
+      queued_.WaitFor(platform::kIdleRecheck);
     } else if (due > now) {
       queued_.WaitFor(std::min(std::chrono::ceil<std::chrono::milliseconds>(due - now),
-                               std::chrono::duration_cast<std::chrono::milliseconds>(kIdleRecheck)));
+                               std::chrono::duration_cast<std::chrono::milliseconds>(platform::kIdleRecheck)));
     }
   }
 }
@@ -332,7 +330,7 @@ void COrvaneSock::TimeoutLoop() {
     ~DoneOnExit() { done.Set(); }
   } done_on_exit{done_};
   for (;;) {
-    while (!arm_.WaitFor(kIdleRecheck))
+    while (!arm_.WaitFor(platform::kIdleRecheck))
       if (stopping_) return;
     arm_.Reset();
     if (stopping_) return;

@@ -1,4 +1,5 @@
 #include "network/win_sock_wrapper.h"
+#include "platform/idle_recheck.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -14,8 +15,6 @@
 namespace network {
 
 namespace {
-// How long the receive thread sleeps at most before it looks at its run flag again.
-constexpr int kIdleRecheckMs = 10000;
 
 // Longest host text taken; a DNS name has at most 253 characters.
 constexpr std::size_t kMaxHostText = 255;
@@ -229,7 +228,7 @@ int CWinSockWrapper::ReceiveUntilStopped(int sock, int wake, std::vector<std::ui
   while (run_flag_ == kRunRunning) {
     pollfd fds[2] = {{sock, POLLIN, 0}, {wake, POLLIN, 0}};
     // Woken by Close through the wake descriptor; the limit only bounds the wait.
-    if (poll(fds, 2, kIdleRecheckMs) < 0) {
+    if (poll(fds, 2, platform::kIdleRecheckMs) < 0) {
       if (errno == EINTR) continue;
       return errno;
     }

@@ -1,4 +1,5 @@
 #include "platform/atomic_file.h"
+#include "platform/last_error.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,8 +12,6 @@
 namespace platform {
 
 namespace {
-
-std::error_code LastError() { return {errno, std::generic_category()}; }
 
 // Where the bytes go: through a symbolic link to the file it names.
 std::filesystem::path Target(const std::filesystem::path& file) {

@@ -1,4 +1,5 @@
 #include "platform/file_bytes.h"
+#include "platform/last_error.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,8 +14,6 @@ namespace platform {
 namespace {
 
 std::atomic<int> g_interrupt_fd{-1};
-
-std::error_code LastError() { return {errno, std::generic_category()}; }
 
 // Waits until `fd` has bytes (or its end) or the user stops; false when stopped.
 bool AwaitBytes(int fd, std::error_code& error) {

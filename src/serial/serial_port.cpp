@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/manual_reset_event.h"
+#include "platform/idle_recheck.h"
 #include "serial/port_discovery.h"
 #include "serial/raw_open.h"
 
@@ -29,10 +30,6 @@ constexpr auto kWriteSlack = std::chrono::milliseconds(2000);
 // How much longer than a request's own wait the transmit thread waits for the time-out
 // thread to call it over.
 constexpr auto kDoneSlack = std::chrono::milliseconds(1000);
-// Idle threads sleep until they are signalled, but look at the stop flag this often all
-// the same: no wait in the link is without a limit, at a cost of a wake-up now and then.
-constexpr auto kIdleRecheck = std::chrono::seconds(10);
-constexpr int kIdleRecheckMs = 10000;
 
 }  // namespace
 
@@ -329,7 +326,7 @@ void CSerialPort::TransmitLoop(std::shared_ptr<Session> session) {
     std::unique_ptr<std::uint8_t[]> record;
     if (!NextRequest(header, record)) {
       // Nothing to send: sleep until QueueRequest or Close.
-      session->queued.WaitFor(kIdleRecheck);
+      session->queued.WaitFor(platform::kIdleRecheck);
       continue;
     }
     const std::uint8_t* bytes = record.get() + sizeof header;
@@ -371,7 +368,7 @@ void CSerialPort::TimeoutLoop(std::shared_ptr<Session> session) {
     ~DoneOnExit() { s.done.Set(); }
   } done_on_exit{*session};
   for (;;) {
-    while (!session->arm.WaitFor(kIdleRecheck))
+    while (!session->arm.WaitFor(platform::kIdleRecheck))
       if (session->stop) return;
     if (session->stop) return;
     session->arm.Reset();
@@ -409,7 +406,7 @@ void CSerialPort::ReaderLoop(std::shared_ptr<Session> session) {
   std::uint8_t chunk[kReadChunk];
   while (!session->stop) {
     pollfd fds[2] = {{session->fd, POLLIN, 0}, {session->wake_fd, POLLIN, 0}};
-    const int ready = ::poll(fds, 2, kIdleRecheckMs);
+    const int ready = ::poll(fds, 2, platform::kIdleRecheckMs);
     if (session->stop) return;
     if (ready == 0) continue;
     if (ready < 0) {

@@ -9,7 +9,7 @@
 namespace ui {
 namespace {
 
-FileDialogHandler& Handler() {
+FileDialogHandler& InstalledFileDialogHandler() {
   static FileDialogHandler handler;
   return handler;
 }
@@ -25,7 +25,7 @@ QString ConvertPatterns(const QString& patterns) {
 }
 
 QString Ask(QWidget* parent, const FileDialogRequest& request) {
-  if (Handler()) return Handler()(request);
+  if (InstalledFileDialogHandler()) return InstalledFileDialogHandler()(request);
   QFileDialog dialog(parent, request.title, request.initial_folder, request.filter);
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -70,8 +70,8 @@ QString ApplyDefaultExtension(const QString& path, const QString& extension) {
 }
 
 FileDialogHandler SetFileDialogHandler(FileDialogHandler handler) {
-  FileDialogHandler previous = std::move(Handler());
-  Handler() = std::move(handler);
+  FileDialogHandler previous = std::move(InstalledFileDialogHandler());
+  InstalledFileDialogHandler() = std::move(handler);
   return previous;
 }
 

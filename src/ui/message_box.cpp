@@ -7,7 +7,7 @@
 namespace ui {
 namespace {
 
-MessageBoxHandler& Handler() {
+MessageBoxHandler& InstalledMessageBoxHandler() {
   static MessageBoxHandler handler;
   return handler;
 }
@@ -39,7 +39,7 @@ int AnswerOf(QMessageBox::StandardButton button, unsigned type) {
 }  // namespace
 
 int MessageBox(QWidget* parent, const QString& text, const QString& caption, unsigned type) {
-  if (Handler()) return Handler()(MessageBoxRequest{text, caption, type});
+  if (InstalledMessageBoxHandler()) return InstalledMessageBoxHandler()(MessageBoxRequest{text, caption, type});
   QMessageBox::StandardButtons buttons = QMessageBox::Ok;
   QMessageBox::StandardButton escape = QMessageBox::Ok;
   switch (type & 0xF) {
@@ -58,8 +58,8 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, uns
 }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
-  MessageBoxHandler previous = std::move(Handler());
-  Handler() = std::move(handler);
+  MessageBoxHandler previous = std::move(InstalledMessageBoxHandler());
+  InstalledMessageBoxHandler() = std::move(handler);
   return previous;
 }
 

@@ -336,10 +336,10 @@ TEST_F(NetworkLinkTest, ConnectAndCloseRepeatedlyNeitherHangsNorLeaksState) {
   }
   proxy_.Reset();
   EXPECT_EQ(proxy_.NetworkLink(), nullptr);
-  // Every accepted round said goodbye; a racing one may or may not have been accepted.
-  const int notices = SimCount(sim::Request::kDisconnect);
-  EXPECT_GE(notices, waited);
-  EXPECT_LE(notices, waited + asked);
+  // Every accepted round said goodbye (the last goodbyes may still be on their way to the
+  // controller); a racing one may or may not have been accepted.
+  EXPECT_TRUE(WaitForSim(sim::Request::kDisconnect, waited));
+  EXPECT_LE(SimCount(sim::Request::kDisconnect), waited + asked);
 }
 
 // A CONNECTION message that the receive thread is still taking while Close runs must not
