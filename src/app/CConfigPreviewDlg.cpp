@@ -14,7 +14,7 @@
 
 namespace {
 
-QString Text(std::string_view key) { return pages::LanguageText(key); }
+using pages::LanguageText;
 
 QString Formatted(std::string_view key, std::initializer_list<platform::FormatArg> args) {
   return QString::fromStdString(platform::CurrentLanguage().GetFormattedText(key, args));
@@ -27,13 +27,13 @@ QString FromView(std::string_view s) { return QString::fromUtf8(s.data(), static
 CConfigPreviewDlg::CConfigPreviewDlg(const config::Comparison& comparison, const Notes& notes, QWidget* parent)
     : QDialog(parent), other_bytes_(notes.other_bytes) {
   setObjectName(QStringLiteral("config_preview"));
-  setWindowTitle(Text("IDD_CONFIG_PREVIEW"));
+  setWindowTitle(LanguageText("IDD_CONFIG_PREVIEW"));
   auto* layout = new QVBoxLayout(this);
 
   QStringList lines;
-  if (notes.partial) lines << Text("IDC_CONFIG_PREVIEW_PARTIAL");
+  if (notes.partial) lines << LanguageText("IDC_CONFIG_PREVIEW_PARTIAL");
   if (notes.other_controller)
-    lines << (notes.file_mac.isEmpty() ? Text("IDC_CONFIG_PREVIEW_NO_MAC")
+    lines << (notes.file_mac.isEmpty() ? LanguageText("IDC_CONFIG_PREVIEW_NO_MAC")
                                        : Formatted("IDC_CONFIG_PREVIEW_OTHER_MAC", {notes.file_mac.toStdString()}));
   if (!notes.file_firmware.isEmpty() && notes.file_firmware != notes.controller_firmware)
     lines << Formatted("IDC_CONFIG_PREVIEW_FIRMWARE",
@@ -50,8 +50,8 @@ CConfigPreviewDlg::CConfigPreviewDlg(const config::Comparison& comparison, const
 
   table_ = new QTableWidget(static_cast<int>(comparison.differ.size()), 3, this);
   table_->setObjectName(QStringLiteral("differences"));
-  table_->setHorizontalHeaderLabels({Text("IDC_CONFIG_PREVIEW_SETTING"), Text("IDC_CONFIG_PREVIEW_CONTROLLER"),
-                                     Text("IDC_CONFIG_PREVIEW_FILE")});
+  table_->setHorizontalHeaderLabels({LanguageText("IDC_CONFIG_PREVIEW_SETTING"), LanguageText("IDC_CONFIG_PREVIEW_CONTROLLER"),
+                                     LanguageText("IDC_CONFIG_PREVIEW_FILE")});
   table_->verticalHeader()->setVisible(false);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -82,9 +82,9 @@ CConfigPreviewDlg::CConfigPreviewDlg(const config::Comparison& comparison, const
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  apply_ = new QPushButton(Text("IDC_CONFIG_PREVIEW_APPLY"), this);
+  apply_ = new QPushButton(LanguageText("IDC_CONFIG_PREVIEW_APPLY"), this);
   apply_->setObjectName(QStringLiteral("apply"));
-  auto* cancel = new QPushButton(Text("IDC_CONFIG_PREVIEW_CANCEL"), this);
+  auto* cancel = new QPushButton(LanguageText("IDC_CONFIG_PREVIEW_CANCEL"), this);
   cancel->setObjectName(QStringLiteral("cancel"));
   buttons->addWidget(apply_);
   buttons->addWidget(cancel);

@@ -53,7 +53,7 @@ constexpr const char* kBuiltInTabLabels[] = {"기본 설정", "프로젝터 설�
 constexpr char kLanguageErrorFallback[] = "The language file %1 could not be read (%2); the texts shown are unchanged.";
 constexpr char kUnusableHostFallback[] = "\"%1\" can't be used as the controller's address.";
 
-QString Text(std::string_view key) { return pages::LanguageText(key); }
+using pages::LanguageText;
 
 }  // namespace
 
@@ -216,7 +216,7 @@ void CMainForm::OnOrvaneRxData(int code) {
         EndOperation(Operation::kFactoryReset);
         // The controller said it is done; that stays until the search for it starts.
         target_.KillTimer(kStatusTimerId);
-        SetStatus(Text("IDS_MSG_FACTORY_RESET_DONE"));
+        SetStatus(LanguageText("IDS_MSG_FACTORY_RESET_DONE"));
       }
       break;
     case protocol::kCodeStatus:
@@ -311,7 +311,7 @@ void CMainForm::Disconnect() {
   proxy_.Reset();
   EnableConnectionList(true);
   EnableStep();
-  SetStatus(Text("IDS_MSG_DISCONNECT"));
+  SetStatus(LanguageText("IDS_MSG_DISCONNECT"));
   target_.SetTimer(kStatusTimerId, std::chrono::milliseconds(kStatusClearMs));
 }
 
@@ -323,7 +323,7 @@ constexpr int kFinderEntryRole = Qt::UserRole + 7;
 
 // The connection list's last entry opens the finder; it is never a connection itself.
 void CMainForm::AddFinderEntry(ui::ComboBox& list) {
-  list.addItem(Text("IDS_FINDER_ENTRY"));
+  list.addItem(LanguageText("IDS_FINDER_ENTRY"));
   list.setItemData(list.count() - 1, true, kFinderEntryRole);
 }
 
@@ -331,7 +331,7 @@ void CMainForm::ShowFinderEntryText() {
   ui::ComboBox* list = Combo(IDC_COMBO_CONNECTION);
   if (list == nullptr) return;
   const int entry = list->findData(true, kFinderEntryRole);
-  if (entry >= 0) list->setItemText(entry, Text("IDS_FINDER_ENTRY"));
+  if (entry >= 0) list->setItemText(entry, LanguageText("IDS_FINDER_ENTRY"));
 }
 
 void CMainForm::OnConnectionChoice() {
@@ -386,7 +386,7 @@ bool CMainForm::ConnectToHost(const QString& host) {
     return false;
   }
   EnableConnectionList(false);
-  SetStatus(Text("IDS_MSG_TCPSEARCH"));
+  SetStatus(LanguageText("IDS_MSG_TCPSEARCH"));
   proxy_.NetworkLink()->SendConnectionRequest();
   return true;
 }
@@ -397,7 +397,7 @@ void CMainForm::StartSearch() {
   if (serial == nullptr) return;
   // The search's message stays; an earlier message's clearing must not take it away.
   target_.KillTimer(kStatusTimerId);
-  SetStatus(Text("IDS_MSG_SEARCH"));
+  SetStatus(LanguageText("IDS_MSG_SEARCH"));
   serial->SearchPort(true);
 }
 
@@ -426,7 +426,7 @@ void CMainForm::OnConnection() {
     SetStatus(backup.status);
     const int answer =
         !backup.go_on ? ui::IDNO
-                      : ui::MessageBoxWithCaptionLine(this, Text("IDC_MSG_FACTORYRESET"), ui::MB_YESNO | ui::MB_ICONQUESTION);
+                      : ui::MessageBoxWithCaptionLine(this, LanguageText("IDC_MSG_FACTORYRESET"), ui::MB_YESNO | ui::MB_ICONQUESTION);
     if (answer == ui::IDYES && proxy_.IsConnected()) SendFactoryReset();
   }
   emit Connected();
@@ -553,7 +553,7 @@ void CMainForm::EnableConnectionList(bool enable) {
 
 void CMainForm::ShowConnectButtonText() {
   const bool linked = proxy_.SerialLink() != nullptr || proxy_.NetworkLink() != nullptr;
-  const QString text = linked ? Text("IDS_BUTTON_DISCONNECT") : Text("IDC_BUTTON_CONNECT");
+  const QString text = linked ? LanguageText("IDS_BUTTON_DISCONNECT") : LanguageText("IDC_BUTTON_CONNECT");
   if (!text.isEmpty()) SetText(IDC_BUTTON_CONNECT, text);
 }
 
@@ -589,7 +589,7 @@ void CMainForm::OnFactoryResetNotFound() {
   proxy_.Reset();
   EnableConnectionList(true);
   EnableStep();
-  SetStatus(Text("IDS_MSG_FACTORY_RESET_NOT_FOUND"));
+  SetStatus(LanguageText("IDS_MSG_FACTORY_RESET_NOT_FOUND"));
 }
 
 // One click used to erase the controller: now its configuration is saved first and the
@@ -726,11 +726,11 @@ bool CMainForm::ApplyLanguage(const QString& name) {
   }
   applied_language_ = name;
   registry::RememberLanguage(registry::DefaultStorePath(), language);
-  ui::UseQtTextsOf(Text("IDS_LOCALE"));
+  ui::UseQtTextsOf(LanguageText("IDS_LOCALE"));
   pages::ApplyTemplateTexts(*this);
   ShowConnectButtonText();
   ShowFinderEntryText();
-  for (int tab = 0; tab < tabs_->count(); ++tab) tabs_->setTabText(tab, Text(kTabKeys[tab]));
+  for (int tab = 0; tab < tabs_->count(); ++tab) tabs_->setTabText(tab, LanguageText(kTabKeys[tab]));
   basic_->ApplyLanguage();
   network_->ApplyLanguage();
   projector_->ApplyLanguage();
@@ -803,7 +803,7 @@ void CMainForm::ShowDocument() {
 
 // Settings can be edited without a controller; firmware can't be.
 void CMainForm::ShowFirmwareNote() {
-  if (document_.IsFile()) update_->SetText(IDC_FIRMWARE_STATIC_INFO2, Text("IDS_FW_NEEDS_CONTROLLER"));
+  if (document_.IsFile()) update_->SetText(IDC_FIRMWARE_STATIC_INFO2, LanguageText("IDS_FW_NEEDS_CONTROLLER"));
 }
 
 bool CMainForm::TakeFileForController(std::optional<config::Configuration>* to_write) {

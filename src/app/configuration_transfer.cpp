@@ -21,7 +21,7 @@
 
 namespace {
 
-QString Text(std::string_view key) { return pages::LanguageText(key); }
+using pages::LanguageText;
 
 QString Formatted(std::string_view key, std::initializer_list<platform::FormatArg> args) {
   return QString::fromStdString(platform::CurrentLanguage().GetFormattedText(key, args));
@@ -60,7 +60,7 @@ void ConfigurationTransfer::Export() {
   if (!proxy_.IsConnected()) return;
   const config::Configuration configuration = config::ConfigurationOf(proxy_.Memory());
   ui::FileDialogOptions options;
-  options.filter = Text("IDS_FILTER_CONFIGFILE");
+  options.filter = LanguageText("IDS_FILTER_CONFIGFILE");
   options.default_extension = QStringLiteral(".json");
   options.initial_folder = RememberedFolder();
   options.initial_name = DefaultFileName(*configuration.image, QDate::currentDate());
@@ -78,7 +78,7 @@ void ConfigurationTransfer::Export() {
 void ConfigurationTransfer::Import() {
   if (!proxy_.IsConnected() || IsRestoring()) return;
   ui::FileDialogOptions options;
-  options.filter = Text("IDS_FILTER_CONFIGFILE");
+  options.filter = LanguageText("IDS_FILTER_CONFIGFILE");
   options.default_extension = QStringLiteral(".json");
   options.initial_folder = RememberedFolder();
   const QString path = ui::GetOpenFileName(parent_, options);
@@ -103,7 +103,7 @@ void ConfigurationTransfer::Apply(const config::Configuration& file) {
   for (const config::Difference& d : comparison.differ) differing.push_back(d.setting);
   const std::size_t other_bytes = config::OtherBytes(controller, wanted, differing).size();
   if (comparison.differ.empty() && other_bytes == 0) {
-    hooks_.status(Text("IDS_MSG_CONFIG_NO_CHANGE"));
+    hooks_.status(LanguageText("IDS_MSG_CONFIG_NO_CHANGE"));
     return;
   }
 
@@ -147,7 +147,7 @@ void ConfigurationTransfer::OnTimeout(int code) { restore_.OnTimeout(code); }
 void ConfigurationTransfer::Stop() {
   if (!restore_.IsRunning()) return;
   restore_.Stop();
-  hooks_.status(Text("IDS_MSG_RESTORE_STOPPING"));
+  hooks_.status(LanguageText("IDS_MSG_RESTORE_STOPPING"));
 }
 
 void ConfigurationTransfer::Cancel() {
@@ -174,7 +174,7 @@ void ConfigurationTransfer::OnRestored(const config::RestoreReport& report) {
     list += QStringLiteral("  ") +
             Formatted("IDC_CONFIG_PREVIEW_OTHER_BYTES", {static_cast<std::int64_t>(report.other_not_verified.size())}) +
             '\n';
-  if (!report.read_back) list += '\n' + Text("IDS_MSG_RESTORE_NO_READBACK") + '\n';
+  if (!report.read_back) list += '\n' + LanguageText("IDS_MSG_RESTORE_NO_READBACK") + '\n';
   const auto failed = static_cast<std::int64_t>(report.not_verified.size());
   hooks_.status(Formatted("IDS_MSG_RESTORE_PARTIAL", {total - failed, total}));
   ui::MessageBoxWithCaptionLine(parent_, Formatted("IDS_MSG_RESTORE_FAILED", {failed, total, list.toStdString()}), ui::MB_OK | ui::MB_ICONWARNING);
@@ -197,7 +197,7 @@ void ConfigurationTransfer::OnStopped(const config::RestoreReport& report) {
   const auto total = static_cast<std::int64_t>(report.verified.size() + report.not_verified.size());
   hooks_.status(Formatted("IDS_MSG_RESTORE_STOPPED_STATUS", {written, total}));
   QString not_written = NameList(report.not_verified);
-  if (!report.read_back) not_written += '\n' + Text("IDS_MSG_RESTORE_NO_READBACK") + '\n';
+  if (!report.read_back) not_written += '\n' + LanguageText("IDS_MSG_RESTORE_NO_READBACK") + '\n';
   ui::MessageBoxWithCaptionLine(parent_,
           Formatted("IDS_MSG_RESTORE_STOPPED", {NameList(report.verified).toStdString(), not_written.toStdString()}),
           ui::MB_OK | ui::MB_ICONINFORMATION);

@@ -26,7 +26,7 @@
 
 namespace {
 
-QString Text(std::string_view key) { return pages::LanguageText(key); }
+using pages::LanguageText;
 
 QString Formatted(std::string_view key, const std::string& argument) {
   return QString::fromStdString(platform::CurrentLanguage().GetFormattedText(key, {argument}));
@@ -48,7 +48,7 @@ std::optional<std::vector<network::Ipv4Network>> NetworksFrom(const QString& typ
   if (words.isEmpty()) {
     networks = network::LocalNetworks();
     if (networks.empty()) {
-      problem = Text("IDS_FINDER_NO_NETWORK");
+      problem = LanguageText("IDS_FINDER_NO_NETWORK");
       return std::nullopt;
     }
   }
@@ -131,21 +131,21 @@ class ControllerFinder::Scan {
 };
 
 ControllerFinder::ControllerFinder(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(Text("IDS_FINDER_TITLE"));
+  setWindowTitle(LanguageText("IDS_FINDER_TITLE"));
   auto* layout = new QVBoxLayout(this);
   auto* network_row = new QHBoxLayout;
-  network_row->addWidget(new QLabel(Text("IDS_FINDER_NETWORK"), this));
+  network_row->addWidget(new QLabel(LanguageText("IDS_FINDER_NETWORK"), this));
   network_ = new QLineEdit(this);
   network_->setPlaceholderText(QStringLiteral("192.168.0.0/24"));
   network_row->addWidget(network_, 1);
-  search_ = new QPushButton(Text("IDS_FINDER_SEARCH"), this);
+  search_ = new QPushButton(LanguageText("IDS_FINDER_SEARCH"), this);
   network_row->addWidget(search_);
   layout->addLayout(network_row);
 
   table_ = new QTableWidget(0, kColumns, this);
-  table_->setHorizontalHeaderLabels({Text("IDS_FINDER_COL_ADDRESS"), Text("IDS_FINDER_COL_MAC"),
-                                     Text("IDS_FINDER_COL_NAME"), Text("IDS_FINDER_COL_INDEX"),
-                                     Text("IDS_FINDER_COL_FIRMWARE"), Text("IDS_FINDER_COL_STATE")});
+  table_->setHorizontalHeaderLabels({LanguageText("IDS_FINDER_COL_ADDRESS"), LanguageText("IDS_FINDER_COL_MAC"),
+                                     LanguageText("IDS_FINDER_COL_NAME"), LanguageText("IDS_FINDER_COL_INDEX"),
+                                     LanguageText("IDS_FINDER_COL_FIRMWARE"), LanguageText("IDS_FINDER_COL_STATE")});
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -165,8 +165,8 @@ ControllerFinder::ControllerFinder(QWidget* parent) : QDialog(parent) {
   layout->addWidget(status_);
 
   auto* buttons = new QDialogButtonBox(this);
-  connect_ = buttons->addButton(Text("IDS_FINDER_CONNECT"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(Text("IDS_FINDER_CLOSE"), QDialogButtonBox::RejectRole);
+  connect_ = buttons->addButton(LanguageText("IDS_FINDER_CONNECT"), QDialogButtonBox::AcceptRole);
+  buttons->addButton(LanguageText("IDS_FINDER_CLOSE"), QDialogButtonBox::RejectRole);
   layout->addWidget(buttons);
 
   connect(search_, &QPushButton::clicked, this, &ControllerFinder::StartOrStop);
@@ -187,7 +187,7 @@ ControllerFinder::~ControllerFinder() { StopScan(); }
 void ControllerFinder::StartOrStop() {
   if (scan_) {
     StopScan();
-    status_->setText(Text("IDS_FINDER_STOPPED"));
+    status_->setText(LanguageText("IDS_FINDER_STOPPED"));
     UpdateButtons();
   } else {
     StartScan();
@@ -246,7 +246,7 @@ void ControllerFinder::AddRow(const QString& where, quint32 sort_key, bool ready
     table_->setItem(row, kColumnIndex, new QTableWidgetItem(QString::fromStdString(summary.index)));
     table_->setItem(row, kColumnFirmware, new QTableWidgetItem(QString::fromStdString(summary.firmware)));
   }
-  table_->setItem(row, kColumnState, new QTableWidgetItem(Text(ready ? "IDS_FINDER_READY" : "IDS_FINDER_BUSY")));
+  table_->setItem(row, kColumnState, new QTableWidgetItem(LanguageText(ready ? "IDS_FINDER_READY" : "IDS_FINDER_BUSY")));
   table_->resizeColumnsToContents();
 }
 
@@ -261,7 +261,7 @@ void ControllerFinder::ScanEnded(int found, int error) {
   if (error != 0)
     status_->setText(Formatted("IDS_FINDER_SCAN_FAILED", std::strerror(error)));
   else if (found == 0)
-    status_->setText(Text("IDS_FINDER_NONE"));
+    status_->setText(LanguageText("IDS_FINDER_NONE"));
   else
     status_->setText(Formatted("IDS_FINDER_DONE", std::to_string(found)));
   UpdateButtons();
@@ -272,7 +272,7 @@ void ControllerFinder::ChooseRow(int row) {
   const QTableWidgetItem* item = table_->item(row, kColumnAddress);
   if (item == nullptr) return;
   if (!item->data(kReadyRole).toBool()) {  // a busy one cannot be reached
-    status_->setText(Text("IDS_FINDER_BUSY_CHOSEN"));
+    status_->setText(LanguageText("IDS_FINDER_BUSY_CHOSEN"));
     return;
   }
   chose_serial_ = item->data(kSerialRole).toBool();
@@ -283,7 +283,7 @@ void ControllerFinder::ChooseRow(int row) {
 }
 
 void ControllerFinder::UpdateButtons() {
-  search_->setText(Text(scan_ ? "IDS_FINDER_STOP" : "IDS_FINDER_SEARCH"));
+  search_->setText(LanguageText(scan_ ? "IDS_FINDER_STOP" : "IDS_FINDER_SEARCH"));
   const int row = table_->currentRow();
   const QTableWidgetItem* item = row >= 0 ? table_->item(row, kColumnAddress) : nullptr;
   connect_->setEnabled(item != nullptr && item->data(kReadyRole).toBool());

@@ -15,7 +15,7 @@
 
 namespace {
 
-QString Text(std::string_view key) { return pages::LanguageText(key); }
+using pages::LanguageText;
 
 QString Formatted(std::string_view key, std::initializer_list<platform::FormatArg> args) {
   return QString::fromStdString(platform::CurrentLanguage().GetFormattedText(key, args));
@@ -27,7 +27,7 @@ constexpr std::string_view kFolderValue = "ConfigurationFolder";
 
 ui::FileDialogOptions DialogOptions(const QString& initial_name = {}) {
   ui::FileDialogOptions options;
-  options.filter = Text("IDS_FILTER_CONFIGFILE");
+  options.filter = LanguageText("IDS_FILTER_CONFIGFILE");
   options.default_extension = QStringLiteral(".json");
   options.initial_folder =
       QString::fromStdString(registry::ReadRememberedFolder(registry::DefaultStorePath(), kFolderValue));

@@ -29,10 +29,10 @@ QWidget* MakeProgress(const ui::ControlTemplate& control, QWidget* parent) {
   return new CProgTextCtrl(parent);
 }
 
-QString Text(std::string_view key) { return pages::LanguageText(key); }
+using pages::LanguageText;
 
 int ShowMessage(QWidget* parent, std::string_view key, unsigned icon) {
-  return ui::MessageBoxWithCaptionLine(parent, Text(key), ui::MB_OK | icon);
+  return ui::MessageBoxWithCaptionLine(parent, LanguageText(key), ui::MB_OK | icon);
 }
 
 }  // namespace
@@ -68,11 +68,11 @@ void CTabPageUPDATE::ShowStateText() {
   CProgTextCtrl* progress = Progress();
   const COrvaneProc& proxy = document_.Proxy();
   if (upload_mode_)
-    progress->SetWindowText(Text("IDC_PROGRESS_FWPROC2"));
+    progress->SetWindowText(LanguageText("IDC_PROGRESS_FWPROC2"));
   else if (proxy.IsConnected() && proxy.SerialLink() == nullptr)
-    progress->SetOverlayText(Text("IDC_PROGRESS_FWPROC3"));
+    progress->SetOverlayText(LanguageText("IDC_PROGRESS_FWPROC3"));
   else
-    progress->SetOverlayText(file_.IsLoaded() ? Text("IDC_PROGRESS_FWPROC1") : QString());
+    progress->SetOverlayText(file_.IsLoaded() ? LanguageText("IDC_PROGRESS_FWPROC1") : QString());
   progress->repaint();
 }
 
@@ -96,7 +96,7 @@ std::uint32_t CTabPageUPDATE::LoadAndShow(const QString& path) {
     progress->SetMinimum(0);
     progress->SetMaximum(static_cast<int>(file_.Size() / 100));
     progress->SetPos(0);
-    progress->SetOverlayText(Text("IDC_PROGRESS_FWPROC1"));
+    progress->SetOverlayText(LanguageText("IDC_PROGRESS_FWPROC1"));
   } else {
     progress->SetPos(0);
     progress->SetOverlayText(QString());
@@ -166,7 +166,7 @@ void CTabPageUPDATE::OnUpgrade() {
   upload_mode_ = 1;
   boot_loader_waiting_ = false;
   last_status_ = {};
-  Progress()->SetWindowText(Text("IDC_PROGRESS_FWPROC2"));
+  Progress()->SetWindowText(LanguageText("IDC_PROGRESS_FWPROC2"));
   EnableFileControls(false);
   EnableUploadButtons();
   emit UploadModeChanged(true);
@@ -176,7 +176,7 @@ void CTabPageUPDATE::RequestStop() {
   if (!upload_mode_ || !upload_ || upload_->StopRequested()) return;
   upload_->RequestStop();
   EnableUploadButtons();
-  emit StatusText(Text("IDS_FW_STOPPING"));
+  emit StatusText(LanguageText("IDS_FW_STOPPING"));
 }
 
 void CTabPageUPDATE::OnPortLost() {
@@ -187,7 +187,7 @@ void CTabPageUPDATE::OnUploadEnd(const firmware::UploadEnd& end) {
   boot_loader_waiting_ = end.boot_loader_waiting;
   Finish();
   // The status line keeps saying what holds the settings back until an upload ends well.
-  emit StatusText(boot_loader_waiting_ ? Text("IDS_FW_BOOT_LOADER_WAITING") : QString());
+  emit StatusText(boot_loader_waiting_ ? LanguageText("IDS_FW_BOOT_LOADER_WAITING") : QString());
   if (end.state == firmware::UploadState::kCompleted) {
     emit DisconnectRequested();
     ShowMessage(this, "IDS_FWMSG_UPLOAD_COMPLETED", ui::MB_ICONINFORMATION);
@@ -218,7 +218,7 @@ void CTabPageUPDATE::Finish() {
     EnableFileControls(false);
     Enable(IDC_FIRMWARE_BUTTON_START, false);
     Enable(IDC_FIRMWARE_BUTTON_STOP, false);
-    Progress()->SetOverlayText(Text("IDC_PROGRESS_FWPROC3"));
+    Progress()->SetOverlayText(LanguageText("IDC_PROGRESS_FWPROC3"));
     Progress()->repaint();
   }
   // Last, so the form finds the page's buttons as they now are.
