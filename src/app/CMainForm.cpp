@@ -106,7 +106,8 @@ CMainForm::CMainForm(std::filesystem::path module_folder, CMainDoc& document, QW
                                    }});
 
   files_ = std::make_unique<OfflineFile>(
-      this, document_, OfflineFile::Hooks{[this](const QString& text) { SetStatus(text); }, [this] { ShowDocument(); }});
+      this, document_, OfflineFile::Hooks{[this](std::function<QString()> words) { SetStatusNote(std::move(words)); },
+                                         [this] { ShowDocument(); }});
   backup_ = std::make_unique<app::BackupPrompt>(this, proxy_);
 
   FillLanguageList();
@@ -737,6 +738,7 @@ bool CMainForm::ApplyLanguage(const QString& name) {
   ext485_->ApplyLanguage();
   update_->ApplyLanguage();
   ShowFirmwareNote();
+  if (status_words_) SetStatusNote(status_words_);
   return true;
 }
 
@@ -762,9 +764,15 @@ void CMainForm::ShowUnusableHost(const QString& host) {
 // ---- Status line --------------------------------------------------------------------
 
 void CMainForm::SetStatus(const QString& text) {
+  status_words_ = {};
   SetTextColor(IDC_STATUS_TEXT, Qt::black);
   SetText(IDC_STATUS_TEXT, text);
   if (QWidget* status = Control(IDC_STATUS_TEXT)) status->setToolTip(text);
+}
+
+void CMainForm::SetStatusNote(std::function<QString()> words) {
+  SetStatus(words());
+  status_words_ = std::move(words);
 }
 
 void CMainForm::ClearStatus() {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <memory>
 #include <optional>
@@ -148,6 +149,8 @@ class CMainForm : public ui::TemplateDialog {
   void ShowLanguageError(const std::filesystem::path& file, const std::error_code& error);
   void ShowUnusableHost(const QString& host);
   void SetStatus(const QString& text);
+  // A note built from the language's words, built again when the language changes.
+  void SetStatusNote(std::function<QString()> words);
   void ClearStatus();
   QString DevicePathOf(int port) const;
 
@@ -155,6 +158,7 @@ class CMainForm : public ui::TemplateDialog {
   CMainDoc& document_;
   COrvaneProc& proxy_;
   platform::MessageTarget target_;
+  std::function<QString()> status_words_;  // empty when the status line shows a fixed text
   QTabWidget* tabs_ = nullptr;
   CTabPageDEF* basic_ = nullptr;
   CTabPagePROJ* projector_ = nullptr;

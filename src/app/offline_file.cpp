@@ -60,7 +60,7 @@ bool OfflineFile::OpenPath(const QString& path) {
     return false;
   }
   hooks_.shown();
-  hooks_.status(Formatted("IDS_MSG_FILE_OPENED", {QFileInfo(path).fileName().toStdString()}));
+  hooks_.status([name = QFileInfo(path).fileName().toStdString()] { return Formatted("IDS_MSG_FILE_OPENED", {name}); });
   return true;
 }
 
@@ -84,7 +84,7 @@ bool OfflineFile::SaveTo(const QString& path) {
                                   ui::MB_OK | ui::MB_ICONERROR);
     return false;
   }
-  hooks_.status(Formatted("IDS_MSG_CONFIG_SAVED", {path.toStdString()}));
+  hooks_.status([saved = path.toStdString()] { return Formatted("IDS_MSG_CONFIG_SAVED", {saved}); });
   return true;
 }
 

@@ -10,7 +10,9 @@ class QWidget;
 class OfflineFile {
  public:
   struct Hooks {
-    std::function<void(const QString&)> status;  // a message for the status line
+    // A note for the status line, as words of the language: shown again in the new language
+    // when the language changes.
+    std::function<void(std::function<QString()>)> status;
     std::function<void()> shown;                 // the document now holds another file
   };
 

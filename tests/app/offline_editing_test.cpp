@@ -175,6 +175,20 @@ TEST_F(OfflineEditingTest, EveryPageEditsTheFileAndSaveWritesWhatWasEdited) {
   EXPECT_EQ(saved.firmware, "1.2.3.4");  // the file's own note is kept
 }
 
+// The status line's note on the open file follows a change of language.
+TEST_F(OfflineEditingTest, FileNoteFollowsTheLanguage) {
+  const QString path = WriteFullFile("room.json", {});
+  ASSERT_TRUE(form_->OpenConfigurationFile(path));
+  const auto note = [] {
+    return QString::fromStdString(platform::CurrentLanguage().GetFormattedText("IDS_MSG_FILE_OPENED", {"room.json"}));
+  };
+  const QString english = note();
+  EXPECT_EQ(form_->StatusText(), english);
+  ASSERT_TRUE(form_->ApplyLanguage(QStringLiteral("Korean")));
+  EXPECT_NE(note(), english);
+  EXPECT_EQ(form_->StatusText(), note());
+}
+
 TEST_F(OfflineEditingTest, SaveAsAsksANameAndTheFileThenBelongsToIt) {
   const QString path = WriteFullFile("room.json", {});
   ASSERT_TRUE(form_->OpenConfigurationFile(path));
