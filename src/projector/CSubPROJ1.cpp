@@ -31,8 +31,9 @@ void Fill(ui::ComboBox* list, const Texts& entries) {
   for (const auto& entry : entries) list->SetItemData(list->AddString(QString::fromUtf8(entry)), position++);
 }
 
-// Each control with the setting it shows, for a partial profile's not-set marks.
-std::vector<pages::SettingControl> SettingControls() {
+// Each control with the setting it shows, for a partial profile's not-set marks. The
+// names point into the settings table, so the list is built once.
+std::vector<pages::SettingControl> BuildSettingControls() {
   std::vector<pages::SettingControl> controls = {
       {IDC_PROJRS_COMBO_BAUDRATE, pages::SettingNameAt(p::kProjectorBaudIndex)},
       {IDC_PROJRS_COMBO_DATABITS, pages::SettingNameAt(p::kProjectorLineFrame, p::kLineDataBitsMask)},
@@ -46,6 +47,11 @@ std::vector<pages::SettingControl> SettingControls() {
     controls.push_back({base + kProjRsSendCount, pages::SettingNameAt(record + p::kRecordTiming, p::kRecordCountMask)});
     controls.push_back({base + kProjRsInterval, pages::SettingNameAt(record + p::kRecordTiming, p::kRecordIntervalMask)});
   }
+  return controls;
+}
+
+const std::vector<pages::SettingControl>& SettingControls() {
+  static const std::vector<pages::SettingControl> controls = BuildSettingControls();
   return controls;
 }
 

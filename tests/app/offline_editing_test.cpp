@@ -125,6 +125,13 @@ class OfflineEditingTest : public testing_support::WindowFixture<> {
 
   QString Title() const { return OfflineFile::Title(document_); }
 
+  // Opens the file and shows the projector page, where the sub-page tests work.
+  bool OpenOnProjectorPage(const QString& path) {
+    if (!form_->OpenConfigurationFile(path)) return false;
+    form_->Tabs()->setCurrentIndex(CMainForm::kTabProjector);
+    return true;
+  }
+
   // Edits the basic page's beep, the projector's name and the web monitoring host.
   void EditEveryPage() {
     form_->Tabs()->setCurrentIndex(CMainForm::kTabBasic);
@@ -265,8 +272,7 @@ TEST_F(OfflineEditingTest, ZeroTypedIntoAFieldNotSetIsSaved) {
 TEST_F(OfflineEditingTest, PjLinkAddressAloneLeavesThePortUnnamed) {
   const QString path = WriteText("pjlink.json", R"({"format": "orvane-configuration", "version": 1,
       "settings": {"projector.control": "PJLINK", "pjlink.address": "10.0.0.5"}})");
-  ASSERT_TRUE(form_->OpenConfigurationFile(path));
-  form_->Tabs()->setCurrentIndex(CMainForm::kTabProjector);
+  ASSERT_TRUE(OpenOnProjectorPage(path));
   CSubPROJ2& pjlink = *form_->ProjectorPage()->PjLinkPage();
   EXPECT_TRUE(pjlink.GetText(IDC_PROJPL_EDIT_CTRLPORT).isEmpty());
   pjlink.IpAddress(IDC_PROJPL_IPADDR)->SetText(QStringLiteral("10.0.0.6"));
@@ -284,8 +290,7 @@ TEST_F(OfflineEditingTest, PjLinkAddressAloneLeavesThePortUnnamed) {
 TEST_F(OfflineEditingTest, PjLinkAvMuteAndInputNumbersShowWhatIsNotSet) {
   const QString path = WriteText("mute.json", R"({"format": "orvane-configuration", "version": 1,
       "settings": {"projector.control": "PJLINK", "pjlink.input2": "31"}})");
-  ASSERT_TRUE(form_->OpenConfigurationFile(path));
-  form_->Tabs()->setCurrentIndex(CMainForm::kTabProjector);
+  ASSERT_TRUE(OpenOnProjectorPage(path));
   CSubPROJ2& pjlink = *form_->ProjectorPage()->PjLinkPage();
   ASSERT_TRUE(pjlink.isVisible());
   EXPECT_EQ(pjlink.ControlAs<QCheckBox>(IDC_PROJPL_CHECK_CUTV)->checkState(), Qt::PartiallyChecked);
@@ -312,8 +317,7 @@ TEST_F(OfflineEditingTest, PjLinkAvMuteAndInputNumbersShowWhatIsNotSet) {
 TEST_F(OfflineEditingTest, Rs232SettingsAPartialProfileDoesNotNameStayUnnamed) {
   const QString path = WriteText("rs232.json", R"({"format": "orvane-configuration", "version": 1,
       "settings": {"projector.control": "RS232", "rs232.baud": "9600", "rs232.power_on.command": "50 4F 4E 0D"}})");
-  ASSERT_TRUE(form_->OpenConfigurationFile(path));
-  form_->Tabs()->setCurrentIndex(CMainForm::kTabProjector);
+  ASSERT_TRUE(OpenOnProjectorPage(path));
   CSubPROJ1& rs232 = *form_->ProjectorPage()->Rs232Page();
   ASSERT_TRUE(rs232.isVisible());
   EXPECT_GE(rs232.Combo(IDC_PROJRS_COMBO_BAUDRATE)->GetCurSel(), 0);
@@ -347,8 +351,7 @@ TEST_F(OfflineEditingTest, CommandSetImportedIntoAPartialProfileNamesItWhole) {
   const QString path = WriteText("import.json", R"({"format": "orvane-configuration", "version": 1,
       "settings": {"projector.control": "RS232"}})");
   const QString commands = WriteText("hall.ini", "[PROJECTOR]\nSERIAL_INFO=19200, 8, 1, 0\nPOWER_ON=01 02 0d\n");
-  ASSERT_TRUE(form_->OpenConfigurationFile(path));
-  form_->Tabs()->setCurrentIndex(CMainForm::kTabProjector);
+  ASSERT_TRUE(OpenOnProjectorPage(path));
   CTabPagePROJ& projector = *form_->ProjectorPage();
   ui::SetFileDialogHandler([&](const ui::FileDialogRequest&) { return commands; });
   projector.ControlAs<QAbstractButton>(IDC_PROJ_BUTTON_FILEIMPORT)->click();
