@@ -163,6 +163,8 @@ void CMainForm::ConnectPages() {
   connect(update_, &CTabPageUPDATE::DisconnectRequested, this,
           [this] { OnCommand(IDC_BUTTON_CONNECT, ui::BN_CLICKED); });
   connect(update_, &CTabPageUPDATE::StatusText, this, [this](const QString& text) { SetStatus(text); });
+  connect(update_, &CTabPageUPDATE::StatusNote, this,
+          [this](const char* key) { SetStatusNote([key] { return LanguageText(key); }); });
   // An upload replaces the firmware that holds the configuration: keep a copy first.
   update_->SetBeforeUploadHook([this] {
     if (!proxy_.IsConnected()) return true;

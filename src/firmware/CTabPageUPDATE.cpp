@@ -187,7 +187,11 @@ void CTabPageUPDATE::OnUploadEnd(const firmware::UploadEnd& end) {
   boot_loader_waiting_ = end.boot_loader_waiting;
   Finish();
   // The status line keeps saying what holds the settings back until an upload ends well.
-  emit StatusText(boot_loader_waiting_ ? LanguageText("IDS_FW_BOOT_LOADER_WAITING") : QString());
+  if (boot_loader_waiting_) {
+    emit StatusNote("IDS_FW_BOOT_LOADER_WAITING");
+  } else {
+    emit StatusText(QString());
+  }
   if (end.state == firmware::UploadState::kCompleted) {
     emit DisconnectRequested();
     ShowMessage(this, "IDS_FWMSG_UPLOAD_COMPLETED", ui::MB_ICONINFORMATION);

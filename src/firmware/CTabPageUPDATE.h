@@ -71,6 +71,9 @@ class CTabPageUPDATE : public ui::TemplateDialog {
   void DisconnectRequested();
   // Bytes sent of the total and the time left; empty when the upload ended.
   void StatusText(const QString& text);
+  // A note that stays while the state lasts, given as its language key so that it can be
+  // shown again in another language.
+  void StatusNote(const char* key);
 
  protected:
   void OnCommand(int id, ui::Notification code) override;

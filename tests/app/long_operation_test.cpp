@@ -248,7 +248,13 @@ TEST_F(LongOperationTest, StoppedUploadSaysTheBootLoaderWaitsAndStartsAgain) {
   EXPECT_LT(sent, 20u);
   EXPECT_EQ(Page().Upload()->Progress().records_written, sent);
   EXPECT_TRUE(Page().BootLoaderWaiting());
-  EXPECT_EQ(form_->StatusText(), QString::fromStdString(platform::CurrentLanguage().GetText("IDS_FW_BOOT_LOADER_WAITING")));
+  const auto waiting = [] { return QString::fromStdString(platform::CurrentLanguage().GetText("IDS_FW_BOOT_LOADER_WAITING")); };
+  EXPECT_EQ(form_->StatusText(), waiting());
+  // The note follows a change of language.
+  const QString before = waiting();
+  ASSERT_TRUE(form_->ApplyLanguage(QStringLiteral("Korean")));
+  EXPECT_NE(waiting(), before);
+  EXPECT_EQ(form_->StatusText(), waiting());
   ExpectFormUsableAgain(true);
   EXPECT_TRUE(Page().IsEnabled(IDC_FIRMWARE_BUTTON_START));
   EXPECT_EQ(form_->focusWidget(), Page().Control(IDC_FIRMWARE_BUTTON_START));
