@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/atomic_file.h"
+#include "platform/code_page_949.h"
 #include "platform/file_bytes.h"
 #include "platform/utf8.h"
 
@@ -149,7 +150,7 @@ IniFile IniFile::Parse(std::string_view bytes) {
   return ini;
 }
 
-std::string IniFile::Serialize() const {
+std::optional<std::string> IniFile::Encode() const {
   const std::string_view eol = crlf_ ? "\r\n" : "\n";
   std::string text;
   for (const Line& line : lines_) {
@@ -161,9 +162,12 @@ std::string IniFile::Serialize() const {
     case Encoding::kUtf8Bom: return "\xEF\xBB\xBF" + text;
     case Encoding::kUtf16Le: return Utf8ToUtf16(text, true);
     case Encoding::kUtf16Be: return Utf8ToUtf16(text, false);
+    case Encoding::kCp949: return Utf8ToCp949(text);
   }
   return text;
 }
+
+std::string IniFile::Serialize() const { return Encode().value_or(std::string()); }
 
 namespace {
 
@@ -173,11 +177,14 @@ bool PassesCheck(std::string_view bytes, IniFile::TextCheck check) {
   // malformed.
   if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
   if (bytes.find('\0') != std::string_view::npos) return false;
-  if (check == IniFile::TextCheck::kStrict) {
-    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    return IsValidUtf8(bytes);
-  }
+  // Whether text without a BOM is UTF-8 or code page 949 is for the decoder to tell.
+  if (check == IniFile::TextCheck::kStrict && bytes.starts_with("\xEF\xBB\xBF"))
+    return IsValidUtf8(bytes.substr(3));
   return true;
+}
+
+bool HasByteOrderMark(std::string_view bytes) {
+  return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
 }
 
 }  // namespace
@@ -198,11 +205,26 @@ std::optional<IniFile> IniFile::Load(const std::filesystem::path& file, std::err
       ReadFileBytes(file, kMaxFileBytes, error, {.dash_is_standard_input = false, .pipes = false});
   if (bytes && !PassesCheck(*bytes, check)) error = std::make_error_code(std::errc::illegal_byte_sequence);
   if (error) return std::nullopt;
-  return Parse(bytes.value_or(std::string()));
+  if (check != TextCheck::kStrict || HasByteOrderMark(*bytes) || IsValidUtf8(*bytes))
+    return Parse(bytes.value_or(std::string()));
+  // A file saved through the Korean Windows ANSI code page.
+  const std::optional<std::string> text = Cp949ToUtf8(*bytes);
+  if (!text) {
+    error = std::make_error_code(std::errc::illegal_byte_sequence);
+    return std::nullopt;
+  }
+  IniFile ini = Parse(*text);
+  ini.encoding_ = Encoding::kCp949;
+  return ini;
 }
 
 bool IniFile::Save(const std::filesystem::path& file, std::error_code& error) const {
-  error = WriteFileAtomically(file, Serialize());
+  const std::optional<std::string> bytes = Encode();
+  if (!bytes) {
+    error = std::make_error_code(std::errc::illegal_byte_sequence);
+    return false;
+  }
+  error = WriteFileAtomically(file, *bytes);
   return !error;
 }
 

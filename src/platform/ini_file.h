@@ -6,6 +6,9 @@
 //
 // Texts are UTF-8 in memory. Files are read as UTF-8 (with or without BOM) or UTF-16
 // with BOM, and written back in the encoding they were read in; new files are UTF-8.
+// A strictly checked file (TextCheck::kStrict) without a BOM that is not valid UTF-8 is
+// read as code page 949, the Korean Windows ANSI code page that the profile functions
+// read such a file through.
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -18,7 +21,7 @@ namespace platform {
 
 class IniFile {
  public:
-  enum class Encoding { kUtf8, kUtf8Bom, kUtf16Le, kUtf16Be };
+  enum class Encoding { kUtf8, kUtf8Bom, kUtf16Le, kUtf16Be, kCp949 };
 
   // Files above this size are refused rather than read into memory.
   static constexpr std::size_t kMaxFileBytes = 16u << 20;
@@ -26,16 +29,18 @@ class IniFile {
   IniFile() = default;
 
   // Decodes and parses file contents. Never fails: lines that are neither a section,
-  // a key nor a comment are kept and ignored.
+  // a key nor a comment are kept and ignored; bytes without a BOM are taken as UTF-8.
   static IniFile Parse(std::string_view bytes);
-  // The contents to write back, in the encoding the text was read in.
+  // The contents to write back, in the encoding the text was read in. Empty for a code
+  // page 949 file given a character the code page lacks (Save refuses such a file).
   std::string Serialize() const;
 
   // What a loaded file must be, beyond a regular file within kMaxFileBytes.
   enum class TextCheck {
     kNone,     // any bytes
     kNoNul,    // no NUL byte outside a UTF-16 file: binary data is refused
-    kStrict,   // kNoNul, and UTF-8 files must be valid UTF-8
+    kStrict,   // kNoNul, and text without a BOM must be valid UTF-8, else valid code
+               // page 949 (read as such); text with the UTF-8 BOM must be valid UTF-8
   };
 
   // Reads a file. A missing file gives no_such_file_or_directory in `error`; a file
@@ -45,7 +50,8 @@ class IniFile {
   static std::optional<IniFile> Load(const std::filesystem::path& file, std::error_code& error,
                                      TextCheck check = TextCheck::kNone);
   // Writes the whole file through a temporary file and a rename, so readers never see
-  // half a file. Creates no folders.
+  // half a file. Creates no folders. A text its encoding can't hold is refused
+  // (illegal_byte_sequence) and the file left alone.
   bool Save(const std::filesystem::path& file, std::error_code& error) const;
 
   // The value of a key; nullopt when the section or key is missing.
@@ -82,6 +88,8 @@ class IniFile {
   };
 
   static Line ParseLine(std::string text);
+  // The contents in the file's encoding; none when the encoding can't hold the text.
+  std::optional<std::string> Encode() const;
   // Index of the first header of `section`, or npos.
   std::size_t FindSection(std::string_view section) const;
   // End of the section that starts at `header`: the next header or the end.

@@ -62,7 +62,8 @@ std::vector<std::string> SplitAtBars(std::string_view text);
 // and edits of a language file show when the language is applied again.
 class LanguageTexts {
  public:
-  // Reads `file` and makes it the current language file. When it can't be read (missing,
+  // Reads `file` and makes it the current language file: UTF-8, UTF-16 with BOM, or code
+  // page 949 as a Korean Windows system saves it. When it can't be read (missing,
   // not a regular file, above the size limit, not text, without a [STRING] section) the
   // error says why and the language that was current stays current. An empty path makes
   // no language current.

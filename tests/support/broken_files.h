@@ -20,7 +20,7 @@ enum class BrokenFile {
   kFifo,        // a named pipe, which a plain read would wait on for ever
   kHuge,        // 35 MB, above the size limit (sparse: costs no disk)
   kBinary,      // binary data with NUL bytes
-  kNotUtf8,     // text in a legacy code page (EUC-KR)
+  kNotUtf8,     // text in a Western code page (Windows-1252): neither UTF-8 nor code page 949
   kUnreadable,  // mode 000
 };
 
@@ -57,8 +57,8 @@ inline void MakeBrokenFile(const std::filesystem::path& file, BrokenFile kind) {
       break;
     }
     case BrokenFile::kNotUtf8:
-      // "[STRING]" and a Korean value in EUC-KR, as a Windows editor may save it.
-      WriteFileBytes(file, "[STRING]\nIDS_MSG_SEARCH=\xB0\xCB\xBB\xF6\n");
+      // "Café" in Windows-1252: the é is a 949 lead byte whose trail is the line feed.
+      WriteFileBytes(file, "[STRING]\nIDS_MSG_SEARCH=Caf\xE9\n");
       break;
     case BrokenFile::kUnreadable:
       WriteFileBytes(file, "[STRING]\nIDS_MSG_SEARCH=hidden\n");
