@@ -5,11 +5,13 @@
 #include <algorithm>
 
 #include "app/CConfigPreviewDlg.h"
+#include "app/cut_off_question.h"
 #include "app/refusal_words.h"
 #include "app/setting_labels.h"
 #include "config/configuration_file.h"
 #include "config/restore_policy.h"
 #include "config/setting_values.h"
+#include "config/value_checks.h"
 #include "pages/page_language.h"
 #include "platform/language_texts.h"
 #include "protocol/reply_match.h"
@@ -126,6 +128,8 @@ void ConfigurationTransfer::Apply(const config::Configuration& file) {
     if (std::find(chosen.begin(), chosen.end(), setting) == chosen.end()) config::CopySetting(*setting, controller, exact);
   std::vector<int> others = config::OtherBytes(controller, exact, chosen);
   if (chosen.empty() && others.empty()) return;
+  // Asked as the network page asks; No writes nothing.
+  if (!app::MayCutOff(parent_, config::NewCutOffProblems(controller, exact)) || !proxy_.IsConnected()) return;
 
   hooks_.busy(true);
   hooks_.status(Formatted("IDS_MSG_RESTORING", {std::int64_t{0}, std::int64_t{1}}));

@@ -17,8 +17,8 @@
 #include "config/network_rules.h"
 #include "config/offline_set.h"
 #include "config/restore_policy.h"
-#include "config/second_read.h"
 #include "config/setting_values.h"
+#include "config/value_checks.h"
 #include "protocol/reply_match.h"
 
 namespace cli {
@@ -34,7 +34,7 @@ QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_
 int LoadConfiguration(Console& console, const std::string& path, Configuration& out) {
   const config::FileResult result = config::ReadConfigurationFile(Q(path), &out);
   if (result.ok()) return kExitOk;
-  console.Message(result.message);
+  console.Message(Printable(result.message));
   return kExitBadFile;
 }
 
@@ -135,7 +135,8 @@ int WriteAndVerify(Context& context, const Image& target, std::vector<const Sett
     console.Message(what + ": stopped; the controller may hold part of the change (run it again)");
     return kExitFailed;
   }
-  if (progress) progress->Finish(report->Success() ? "done" : "failed");
+  if (progress && report->Success()) progress->Succeed();
+  if (progress && !report->Success()) progress->Finish("failed");
 
   const Image now = config::ImageOf(session.Memory());
   for (const config::BlockWrite& write : report->unacknowledged) {
@@ -191,33 +192,16 @@ int WriteAndVerify(Context& context, const Image& target, std::vector<const Sett
   return kExitOk;
 }
 
-config::NetworkSettings NetworkOf(const Image& image) {
-  config::NetworkSettings network;
-  const auto bytes = [&image](const char* name, auto& into) {
-    const Setting* setting = config::FindSetting(name);
-    std::copy_n(image.begin() + setting->offset, into.size(), into.begin());
-  };
-  bytes("network.mac", network.mac);
-  bytes("network.ip", network.ip);
-  bytes("network.subnet_mask", network.mask);
-  bytes("network.gateway", network.gateway);
-  network.fixed_address = config::ValueText(*config::FindSetting("network.dhcp"), image) != "true";
-  return network;
-}
-
-// Refuses (exit 2, with every reason) network settings in `after` that would cut the
-// controller off and that `before` did not already have, unless --force.
-int CheckReachable(Console& console, const CommandArgs& args, const Image& before, const Image& after) {
-  const auto had = config::CutOffProblems(NetworkOf(before));
-  std::vector<config::NetworkProblem> added;
-  for (const config::NetworkProblem problem : config::CutOffProblems(NetworkOf(after)))
-    if (std::find(had.begin(), had.end(), problem) == had.end()) added.push_back(problem);
+// Refuses (exit 2, with every reason) the cut-off network settings a change would add,
+// unless --force; `what` is the command, as its other messages name it.
+int CheckReachable(Console& console, const CommandArgs& args, const std::string& what,
+                   const std::vector<config::NetworkProblem>& added) {
   if (added.empty()) return kExitOk;
   for (const config::NetworkProblem problem : added)
     console.Message(std::string(args.Has("--force") ? "stored anyway (--force): " : "refused: ") +
-                    std::string(config::ProblemText(problem)));
+                    std::string(config::SettingOf(problem).name) + ": " + std::string(config::ProblemText(problem)));
   if (args.Has("--force")) return kExitOk;
-  console.Message("set: nothing was written; --force stores these settings anyway");
+  console.Message(what + ": nothing was written; --force stores these settings anyway");
   return kExitUsage;
 }
 
@@ -236,60 +220,20 @@ int OneOrTwoFiles(Console& console, const CommandArgs& args, const char* name, s
 
 }  // namespace
 
-int ReadImageAgain(Context& context, const std::string& what) {
-  Session& session = *context.session;
-  config::SecondRead read(session.Proxy(), session.Proxy().Memory());
-  read.SetRetries(session.Proxy().Retries());
-  session.SetReplyObserver([&read](int code, bool timeout) {
-    if (timeout)
-      read.OnTimeout(code);
-    else
-      read.OnReply(code);
-  });
-  std::optional<config::SecondReadOutcome> outcome;
-  read.Start([&outcome](config::SecondReadOutcome finished) {
-    outcome = finished;
-    WakeWait();
-  });
-  // The read times itself; this only bounds a wait that nothing ends.
-  const WaitResult waited =
-      WaitUntil([&] { return outcome.has_value() || session.PortLost(); }, std::chrono::minutes(1));
-  session.SetReplyObserver({});
-  read.Cancel();
-  const std::string reading = what + ": reading the controller again";
-  if (waited == WaitResult::kInterrupted) return ReportAck(context.console, Ack::kInterrupted, reading);
-  switch (outcome.value_or(config::SecondReadOutcome::kNoAnswer)) {
-    case config::SecondReadOutcome::kSame:
-      return kExitOk;
-    case config::SecondReadOutcome::kDiffers:
-      context.console.Message(what + ": the controller gave two different configurations when read twice (a damaged "
-                              "reply?); nothing was written");
-      return kExitFailed;
-    case config::SecondReadOutcome::kNotSent:
-      return ReportAck(context.console, Ack::kNotSent, reading);
-    case config::SecondReadOutcome::kNoAnswer:
-      break;
-  }
-  return ReportAck(context.console, Ack::kNoAnswer, reading);
-}
-
 int KeepAutomaticBackup(Context& context, const CommandArgs& args, std::string& path) {
   if (args.Has("--no-backup")) {
     context.console.Message("no automatic backup (--no-backup)");
     return kExitOk;
   }
-  if (const int status = ReadImageAgain(context, "automatic backup"); status != kExitOk) {
-    context.console.Message("without a backup nothing was changed (--no-backup goes on without one)");
-    return status;
-  }
+  // The session's image is proven (two reads that agree) before anything uses it.
   const config::BackupResult backup = config::SaveAutoBackup(context.session->Memory());
   if (!backup.ok) {
-    context.console.Message("cannot keep an automatic backup (" + backup.error +
+    context.console.Message("cannot keep an automatic backup (" + Printable(backup.error) +
                             "); nothing was changed (--no-backup goes on without one)");
     return kExitFailed;
   }
   path = backup.path.toStdString();
-  context.console.Message("automatic backup: " + path);
+  context.console.Message("automatic backup: " + Printable(path));
   return kExitOk;
 }
 
@@ -330,7 +274,7 @@ int RunGet(Context& context, const CommandArgs& args) {
   }
   for (const std::string& name : args.operands) {
     if (config::FindSetting(name) == nullptr) {
-      console.Message("unknown setting '" + name + "' (orvane read lists them)");
+      console.Message("unknown setting '" + Printable(name) + "' (orvane read lists them)");
       return kExitUsage;
     }
   }
@@ -340,7 +284,7 @@ int RunGet(Context& context, const CommandArgs& args) {
   for (const std::string& name : args.operands) {
     const Setting* setting = config::FindSetting(name);
     if (!Present(settings, setting)) {
-      console.Message(name + " is not in " + args.Value("--file") + " (a partial profile)");
+      console.Message(name + " is not in " + Printable(args.Value("--file")) + " (a partial profile)");
       return kExitFailed;
     }
     const std::string value = config::ValueText(*setting, settings.image);
@@ -362,41 +306,40 @@ int RunSet(Context& context, const CommandArgs& args) {
   // Every assignment is checked before anything is written.
   using config::Assignment;
   std::vector<Assignment> assignments;
+  std::vector<config::GivenValue> given;
   for (const std::string& operand : args.operands) {
     const auto equals = operand.find('=');
     if (equals == std::string::npos || equals == 0) {
-      console.Message("'" + operand + "' is not NAME=VALUE");
+      console.Message("'" + Printable(operand) + "' is not NAME=VALUE");
       return kExitUsage;
     }
     const std::string name = operand.substr(0, equals);
     const Setting* setting = config::FindSetting(name);
     if (setting == nullptr) {
-      console.Message("unknown setting '" + name + "' (orvane read lists them)");
+      console.Message("unknown setting '" + Printable(name) + "' (orvane read lists them)");
       return kExitUsage;
     }
-    Image scratch{};
-    std::string error;
-    if (!config::StoreValueText(*setting, scratch, operand.substr(equals + 1), &error)) {
-      console.Message(name + ": " + error);
-      return kExitUsage;
-    }
+    given.push_back({setting, operand.substr(equals + 1)});
     assignments.push_back({setting, operand.substr(equals + 1)});
   }
+  const std::vector<config::Refusal> refused = config::RefusedValues(given);
+  for (const config::Refusal& why : refused) console.Message(Printable(config::EnglishWords(why)));
+  if (!refused.empty()) return kExitUsage;
 
   const std::string path = args.Value("--file");
   if (!path.empty()) {
     Configuration configuration;
     if (const int status = LoadConfiguration(console, path, configuration); status != kExitOk) return status;
     const Configuration edited = config::SetOffline(configuration, assignments);
-    if (!configuration.IsPartial()) {
-      const Image before = configuration.ApplyTo(*configuration.image);
-      if (const int status = CheckReachable(console, args, before, *edited.image); status != kExitOk) return status;
-    }
+    if (const int status = CheckReachable(console, args, "set", config::NewCutOffProblems(configuration, edited));
+        status != kExitOk)
+      return status;
     const config::FileResult written = config::WriteConfigurationFile(Q(path), edited);
     if (!written.ok()) {
-      console.Message(written.message);
+      console.Message(Printable(written.message));
       return kExitFailed;
     }
+    if (!written.written_note.empty()) console.Message(Printable(written.written_note));
     if (console.Json()) {
       QJsonObject values;
       for (const Assignment& a : assignments) {
@@ -418,7 +361,9 @@ int RunSet(Context& context, const CommandArgs& args) {
     if (std::find(chosen.begin(), chosen.end(), a.setting) == chosen.end()) chosen.push_back(a.setting);
   }
   std::sort(chosen.begin(), chosen.end());
-  if (const int status = CheckReachable(console, args, current, target); status != kExitOk) return status;
+  if (const int status = CheckReachable(console, args, "set", config::NewCutOffProblems(current, target));
+      status != kExitOk)
+    return status;
   return WriteAndVerify(context, target, chosen, "set", false);
 }
 
@@ -426,20 +371,20 @@ int RunBackup(Context& context, const CommandArgs& args) {
   Console& console = context.console;
   if (const int status = OneOrTwoFiles(console, args, "backup", 1); status != kExitOk) return status;
   if (const int status = context.Connect(); status != kExitOk) return status;
-  if (const int status = ReadImageAgain(context, "backup"); status != kExitOk) return status;
   const Configuration configuration = config::ConfigurationOf(context.session->Memory());
   const std::string& path = args.operands[0];
   const config::FileResult written = config::WriteConfigurationFile(Q(path), configuration);
   if (!written.ok()) {
-    console.Message(written.message);
+    console.Message(Printable(written.message));
     return kExitFailed;
   }
+  if (!written.written_note.empty()) console.Message(Printable(written.written_note));
   if (path == "-")
     console.Message("configuration written to standard output");
   else if (console.Json())
     console.Document(QJsonObject{{"file", Q(path)}, {"mac", Q(configuration.mac)}, {"firmware", Q(configuration.firmware)}});
   else
-    console.Line("saved " + path);
+    console.Line("saved " + Printable(path));
   return kExitOk;
 }
 
@@ -469,6 +414,10 @@ int RunRestore(Context& context, const CommandArgs& args) {
                     (setting->identity == config::Identity::kMac
                          ? " (--with-mac writes the file's)"
                          : " (the file is from another controller; --with-identity writes the file's)"));
+  // Checked as `set` checks, before anything is written (a dry run tells the same).
+  if (const int status = CheckReachable(console, args, "restore", config::NewCutOffProblems(current, exact));
+      status != kExitOk)
+    return status;
   const bool nothing = chosen.empty() && other_bytes.empty();
   if (args.Has("--dry-run") || nothing) {
     if (console.Json()) {

@@ -93,17 +93,19 @@ const std::vector<Command>& Commands() {
        "output.\n",
        {},
        RunBackup},
-      {"restore", "restore FILE [--dry-run] [--with-mac] [--with-identity]",
+      {"restore", "restore FILE [--dry-run] [--with-mac] [--with-identity] [--force]",
        "write a configuration file or partial profile to the controller",
        "Puts back every byte of FILE's configuration memory, the bytes no setting shows\n"
        "included (a partial profile: only the settings it names), then reads back and\n"
        "verifies (exit 4 when the controller shows something else). The controller's MAC\n"
        "address is kept unless --with-mac; for a file from another controller (or one that\n"
        "names none), its network identity (fixed addresses, unique index) is kept too unless\n"
-       "--with-identity.\n",
+       "--with-identity. Network settings that would cut the controller off are refused\n"
+       "(exit 2), as set refuses them, unless --force.\n",
        {{"--dry-run", "", "", "only show what would be written"},
         {"--with-mac", "", "", "write the file's MAC address too"},
-        {"--with-identity", "", "", "write the file's network identity too"}},
+        {"--with-identity", "", "", "write the file's network identity too"},
+        {"--force", "", "", "write network settings that would cut the controller off"}},
        RunRestore},
       {"diff", "diff FILE [FILE2] [--exit-code]", "compare a file with the controller, or two files",
        "Prints each setting that differs as NAME: LEFT -> RIGHT, where LEFT is the controller\n"
@@ -189,6 +191,9 @@ int Context::Connect() {
 int ReportAck(Console& console, Ack ack, const std::string& what) {
   switch (ack) {
     case Ack::kAcknowledged: return kExitOk;
+    case Ack::kReleased:
+      console.Message(what + ": the controller took it without an answer; nothing confirms it");
+      return kExitOk;
     case Ack::kInterrupted: console.Message(what + ": stopped"); return kExitFailed;
     case Ack::kNotSent: console.Message(what + ": could not be sent (the link is closed)"); return kExitFailed;
     case Ack::kNoAnswer: break;
@@ -201,7 +206,7 @@ namespace {
 
 int UsageError(Console& console, const std::string& error, const Command* command) {
   const std::string about = command ? std::string(command->name) + " --help" : "--help";
-  console.Message((command ? std::string(command->name) + ": " : std::string()) + error + "\nTry 'orvane " + about +
+  console.Message((command ? std::string(command->name) + ": " : std::string()) + Printable(error) + "\nTry 'orvane " + about +
                   "'.");
   return kExitUsage;
 }
@@ -284,7 +289,13 @@ int RunArguments(const std::vector<std::string>& args, Console& console) {
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args, Console& console) {
-  const int status = InterruptedExitStatus(RunArguments(args, console));
+  int status = InterruptedExitStatus(RunArguments(args, console));
+  // A message or progress that never arrived is a failure too; the reason can still go in
+  // a JSON result's error object.
+  if (const std::error_code error = console.ErrorOutputFailure(); error && status == kExitOk) {
+    status = kExitFailed;
+    console.Message("standard error: " + platform::NotWrittenText(error));
+  }
   // A result that never arrived is a failure, whatever the command thought: a script
   // reading nothing would take it for "no differences".
   if (const std::error_code error = console.FinishOutput(status)) {

@@ -3,10 +3,12 @@
 #include <QFile>
 #include <system_error>
 
+#include "config/protocol_checks.h"
 #include "pages/page_language.h"
 #include "pages/page_style.h"
 #include "platform/language_texts.h"
 #include "platform/text_field.h"
+#include "platform/utf8.h"
 #include "projector/CSubPROJ1.h"
 #include "projector/CSubPROJ2.h"
 #include "projector/command_set.h"
@@ -127,7 +129,8 @@ void CTabPagePROJ::OnMethodChanged() {
 // are, and the field shows again what the controller keeps; it is never cut silently.
 void CTabPagePROJ::CommitName() {
   std::uint8_t* image = document_.Image();
-  const QByteArray utf8 = GetText(IDC_PROJ_EDIT_NAME).toUtf8();
+  // Not toUtf8: it would store a lone surrogate as '?' instead of refusing it.
+  const QByteArray utf8 = QByteArray::fromStdString(platform::Utf8FromUtf16(GetText(IDC_PROJ_EDIT_NAME).toStdU16String()));
   const bool control = platform::HasControlCharacter(utf8.toStdString());
   if (control || utf8.size() >= p::kProjectorNameSize) {
     // The stored name comes back first, so the box's own focus change finds nothing to refuse.
@@ -152,12 +155,22 @@ void CTabPagePROJ::ImportFile() {
   if (path.isEmpty()) return;
   projector::RememberProjectorFolder(registry::DefaultStorePath(), QFile::encodeName(path).toStdString());
   std::error_code error;
-  const std::optional<projector::ImportResult> result =
-      projector::ImportProtocolFile(document_.Image(), rs232_->StateToWrite(), QFile::encodeName(path).toStdString(), error);
-  if (!result) {
+  const std::string file = QFile::encodeName(path).toStdString();
+  const std::optional<projector::ProtocolFileContents> contents = projector::ReadProtocolFile(file, error);
+  if (!contents) {
     TellFileError(rs232_, kReadErrorKey, path, error);
     return;
   }
+  // A value the import would store as something else refuses the whole file.
+  if (const auto refused = config::ProtocolFileRefusals(*contents); !refused.empty()) {
+    const platform::LanguageTexts& language = platform::CurrentLanguage();
+    const QString text = Text(language.GetMessagePart(kReadErrorKey)) + QStringLiteral("\n\n") + path +
+                         QStringLiteral("\n") + QString::fromStdString(config::EnglishWords(refused)).trimmed();
+    ui::MessageBox(rs232_, text, Text(language.GetCaptionPart(kReadErrorKey)), ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
+  const std::optional<projector::ImportResult> result =
+      projector::ImportProtocolContents(document_.Image(), rs232_->StateToWrite(), *contents, file);
   std::copy(result->image.begin(), result->image.end(), document_.Image());
   SetText(IDC_PROJ_EDIT_NAME, QString::fromStdString(result->name));
   rs232_->ShowState(result->editor);

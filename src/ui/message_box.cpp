@@ -53,6 +53,7 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, uns
   }
   QMessageBox box(IconOf(type), caption, text, buttons, parent);
   box.setEscapeButton(escape);
+  if ((type & MB_DEFBUTTON2) != 0 && (type & 0xF) == MB_YESNO) box.setDefaultButton(QMessageBox::No);
   box.exec();
   return AnswerOf(box.standardButton(box.clickedButton()), type);
 }
