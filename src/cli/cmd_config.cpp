@@ -17,6 +17,7 @@
 #include "config/network_rules.h"
 #include "config/offline_set.h"
 #include "config/restore_policy.h"
+#include "config/second_read.h"
 #include "config/setting_values.h"
 #include "config/value_checks.h"
 #include "protocol/reply_match.h"
@@ -34,7 +35,7 @@ QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_
 int LoadConfiguration(Console& console, const std::string& path, Configuration& out) {
   const config::FileResult result = config::ReadConfigurationFile(Q(path), &out);
   if (result.ok()) return kExitOk;
-  console.Message(Printable(result.message));
+  console.Message(result.message);
   return kExitBadFile;
 }
 
@@ -135,8 +136,7 @@ int WriteAndVerify(Context& context, const Image& target, std::vector<const Sett
     console.Message(what + ": stopped; the controller may hold part of the change (run it again)");
     return kExitFailed;
   }
-  if (progress && report->Success()) progress->Succeed();
-  if (progress && !report->Success()) progress->Finish("failed");
+  if (progress) progress->Finish(report->Success() ? "done" : "failed");
 
   const Image now = config::ImageOf(session.Memory());
   for (const config::BlockWrite& write : report->unacknowledged) {
@@ -220,20 +220,60 @@ int OneOrTwoFiles(Console& console, const CommandArgs& args, const char* name, s
 
 }  // namespace
 
+int ReadImageAgain(Context& context, const std::string& what) {
+  Session& session = *context.session;
+  config::SecondRead read(session.Proxy(), session.Proxy().Memory());
+  read.SetRetries(session.Proxy().Retries());
+  session.SetReplyObserver([&read](int code, bool timeout) {
+    if (timeout)
+      read.OnTimeout(code);
+    else
+      read.OnReply(code);
+  });
+  std::optional<config::SecondReadOutcome> outcome;
+  read.Start([&outcome](config::SecondReadOutcome finished) {
+    outcome = finished;
+    WakeWait();
+  });
+  // The read times itself; this only bounds a wait that nothing ends.
+  const WaitResult waited =
+      WaitUntil([&] { return outcome.has_value() || session.PortLost(); }, std::chrono::minutes(1));
+  session.SetReplyObserver({});
+  read.Cancel();
+  const std::string reading = what + ": reading the controller again";
+  if (waited == WaitResult::kInterrupted) return ReportAck(context.console, Ack::kInterrupted, reading);
+  switch (outcome.value_or(config::SecondReadOutcome::kNoAnswer)) {
+    case config::SecondReadOutcome::kSame:
+      return kExitOk;
+    case config::SecondReadOutcome::kDiffers:
+      context.console.Message(what + ": the controller gave two different configurations when read twice (a damaged "
+                              "reply?); nothing was written");
+      return kExitFailed;
+    case config::SecondReadOutcome::kNotSent:
+      return ReportAck(context.console, Ack::kNotSent, reading);
+    case config::SecondReadOutcome::kNoAnswer:
+      break;
+  }
+  return ReportAck(context.console, Ack::kNoAnswer, reading);
+}
+
 int KeepAutomaticBackup(Context& context, const CommandArgs& args, std::string& path) {
   if (args.Has("--no-backup")) {
     context.console.Message("no automatic backup (--no-backup)");
     return kExitOk;
   }
-  // The session's image is proven (two reads that agree) before anything uses it.
+  if (const int status = ReadImageAgain(context, "automatic backup"); status != kExitOk) {
+    context.console.Message("without a backup nothing was changed (--no-backup goes on without one)");
+    return status;
+  }
   const config::BackupResult backup = config::SaveAutoBackup(context.session->Memory());
   if (!backup.ok) {
-    context.console.Message("cannot keep an automatic backup (" + Printable(backup.error) +
+    context.console.Message("cannot keep an automatic backup (" + backup.error +
                             "); nothing was changed (--no-backup goes on without one)");
     return kExitFailed;
   }
   path = backup.path.toStdString();
-  context.console.Message("automatic backup: " + Printable(path));
+  context.console.Message("automatic backup: " + path);
   return kExitOk;
 }
 
@@ -274,7 +314,7 @@ int RunGet(Context& context, const CommandArgs& args) {
   }
   for (const std::string& name : args.operands) {
     if (config::FindSetting(name) == nullptr) {
-      console.Message("unknown setting '" + Printable(name) + "' (orvane read lists them)");
+      console.Message("unknown setting '" + name + "' (orvane read lists them)");
       return kExitUsage;
     }
   }
@@ -284,7 +324,7 @@ int RunGet(Context& context, const CommandArgs& args) {
   for (const std::string& name : args.operands) {
     const Setting* setting = config::FindSetting(name);
     if (!Present(settings, setting)) {
-      console.Message(name + " is not in " + Printable(args.Value("--file")) + " (a partial profile)");
+      console.Message(name + " is not in " + args.Value("--file") + " (a partial profile)");
       return kExitFailed;
     }
     const std::string value = config::ValueText(*setting, settings.image);
@@ -310,20 +350,20 @@ int RunSet(Context& context, const CommandArgs& args) {
   for (const std::string& operand : args.operands) {
     const auto equals = operand.find('=');
     if (equals == std::string::npos || equals == 0) {
-      console.Message("'" + Printable(operand) + "' is not NAME=VALUE");
+      console.Message("'" + operand + "' is not NAME=VALUE");
       return kExitUsage;
     }
     const std::string name = operand.substr(0, equals);
     const Setting* setting = config::FindSetting(name);
     if (setting == nullptr) {
-      console.Message("unknown setting '" + Printable(name) + "' (orvane read lists them)");
+      console.Message("unknown setting '" + name + "' (orvane read lists them)");
       return kExitUsage;
     }
     given.push_back({setting, operand.substr(equals + 1)});
     assignments.push_back({setting, operand.substr(equals + 1)});
   }
   const std::vector<config::Refusal> refused = config::RefusedValues(given);
-  for (const config::Refusal& why : refused) console.Message(Printable(config::EnglishWords(why)));
+  for (const config::Refusal& why : refused) console.Message(config::EnglishWords(why));
   if (!refused.empty()) return kExitUsage;
 
   const std::string path = args.Value("--file");
@@ -336,10 +376,9 @@ int RunSet(Context& context, const CommandArgs& args) {
       return status;
     const config::FileResult written = config::WriteConfigurationFile(Q(path), edited);
     if (!written.ok()) {
-      console.Message(Printable(written.message));
+      console.Message(written.message);
       return kExitFailed;
     }
-    if (!written.written_note.empty()) console.Message(Printable(written.written_note));
     if (console.Json()) {
       QJsonObject values;
       for (const Assignment& a : assignments) {
@@ -371,20 +410,20 @@ int RunBackup(Context& context, const CommandArgs& args) {
   Console& console = context.console;
   if (const int status = OneOrTwoFiles(console, args, "backup", 1); status != kExitOk) return status;
   if (const int status = context.Connect(); status != kExitOk) return status;
+  if (const int status = ReadImageAgain(context, "backup"); status != kExitOk) return status;
   const Configuration configuration = config::ConfigurationOf(context.session->Memory());
   const std::string& path = args.operands[0];
   const config::FileResult written = config::WriteConfigurationFile(Q(path), configuration);
   if (!written.ok()) {
-    console.Message(Printable(written.message));
+    console.Message(written.message);
     return kExitFailed;
   }
-  if (!written.written_note.empty()) console.Message(Printable(written.written_note));
   if (path == "-")
     console.Message("configuration written to standard output");
   else if (console.Json())
     console.Document(QJsonObject{{"file", Q(path)}, {"mac", Q(configuration.mac)}, {"firmware", Q(configuration.firmware)}});
   else
-    console.Line("saved " + Printable(path));
+    console.Line("saved " + path);
   return kExitOk;
 }
 
