@@ -29,7 +29,7 @@ QString SavePicture(CMainFrm& frame, const QString& path) {
     return QStringLiteral("%1: the picture could not be made").arg(path);
   const std::error_code error = platform::WriteFileAtomically(
       QFile::encodeName(path).toStdString(), std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
-  if (error) return QStringLiteral("%1: %2").arg(path, QString::fromStdString(platform::NotWrittenText(error)));
+  if (error) return QString::fromStdString(platform::NotWrittenText(path.toStdString(), error));
   return {};
 }
 

@@ -17,7 +17,6 @@
 #include "config/network_rules.h"
 #include "config/offline_set.h"
 #include "config/restore_policy.h"
-#include "config/second_read.h"
 #include "config/setting_values.h"
 #include "config/value_checks.h"
 #include "protocol/reply_match.h"
@@ -220,52 +219,12 @@ int OneOrTwoFiles(Console& console, const CommandArgs& args, const char* name, s
 
 }  // namespace
 
-int ReadImageAgain(Context& context, const std::string& what) {
-  Session& session = *context.session;
-  config::SecondRead read(session.Proxy(), session.Proxy().Memory());
-  read.SetRetries(session.Proxy().Retries());
-  session.SetReplyObserver([&read](int code, bool timeout) {
-    if (timeout)
-      read.OnTimeout(code);
-    else
-      read.OnReply(code);
-  });
-  std::optional<config::SecondReadOutcome> outcome;
-  read.Start([&outcome](config::SecondReadOutcome finished) {
-    outcome = finished;
-    WakeWait();
-  });
-  // The read times itself; this only bounds a wait that nothing ends.
-  const WaitResult waited =
-      WaitUntil([&] { return outcome.has_value() || session.PortLost(); }, std::chrono::minutes(1));
-  session.SetReplyObserver({});
-  read.Cancel();
-  const std::string reading = what + ": reading the controller again";
-  if (waited == WaitResult::kInterrupted) return ReportAck(context.console, Ack::kInterrupted, reading);
-  switch (outcome.value_or(config::SecondReadOutcome::kNoAnswer)) {
-    case config::SecondReadOutcome::kSame:
-      return kExitOk;
-    case config::SecondReadOutcome::kDiffers:
-      context.console.Message(what + ": the controller gave two different configurations when read twice (a damaged "
-                              "reply?); nothing was written");
-      return kExitFailed;
-    case config::SecondReadOutcome::kNotSent:
-      return ReportAck(context.console, Ack::kNotSent, reading);
-    case config::SecondReadOutcome::kNoAnswer:
-      break;
-  }
-  return ReportAck(context.console, Ack::kNoAnswer, reading);
-}
-
 int KeepAutomaticBackup(Context& context, const CommandArgs& args, std::string& path) {
   if (args.Has("--no-backup")) {
     context.console.Message("no automatic backup (--no-backup)");
     return kExitOk;
   }
-  if (const int status = ReadImageAgain(context, "automatic backup"); status != kExitOk) {
-    context.console.Message("without a backup nothing was changed (--no-backup goes on without one)");
-    return status;
-  }
+  // The session's image is proven (two reads that agree) before anything uses it.
   const config::BackupResult backup = config::SaveAutoBackup(context.session->Memory());
   if (!backup.ok) {
     context.console.Message("cannot keep an automatic backup (" + backup.error +
@@ -379,6 +338,7 @@ int RunSet(Context& context, const CommandArgs& args) {
       console.Message(written.message);
       return kExitFailed;
     }
+    if (!written.written_note.empty()) console.Message(written.written_note);
     if (console.Json()) {
       QJsonObject values;
       for (const Assignment& a : assignments) {
@@ -410,7 +370,6 @@ int RunBackup(Context& context, const CommandArgs& args) {
   Console& console = context.console;
   if (const int status = OneOrTwoFiles(console, args, "backup", 1); status != kExitOk) return status;
   if (const int status = context.Connect(); status != kExitOk) return status;
-  if (const int status = ReadImageAgain(context, "backup"); status != kExitOk) return status;
   const Configuration configuration = config::ConfigurationOf(context.session->Memory());
   const std::string& path = args.operands[0];
   const config::FileResult written = config::WriteConfigurationFile(Q(path), configuration);
@@ -418,6 +377,7 @@ int RunBackup(Context& context, const CommandArgs& args) {
     console.Message(written.message);
     return kExitFailed;
   }
+  if (!written.written_note.empty()) console.Message(written.written_note);
   if (path == "-")
     console.Message("configuration written to standard output");
   else if (console.Json())

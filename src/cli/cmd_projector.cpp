@@ -100,9 +100,10 @@ int Export(Context& context, const std::string& path) {
   if (path == "-") return ExportToStandardOutput(context);
   const projector::ExportResult result = projector::ExportProtocolFile(context.session->Memory().image, path);
   if (!result.written) {
-    console.Message(path + ": " + platform::NotWrittenText(result.error));
+    console.Message(platform::NotWrittenText(path, result.error));
     return kExitFailed;
   }
+  if (!result.written_note.empty()) console.Message(result.written_note);
   if (result.defaulted_line_setting)
     console.Message("projector export: a line setting the controller does not hold was written as its default");
   if (console.Json())

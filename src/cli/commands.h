@@ -57,12 +57,10 @@ int RunBackup(Context& context, const CommandArgs& args);
 int RunRestore(Context& context, const CommandArgs& args);
 int RunDiff(Context& context, const CommandArgs& args);
 
-// Saves the connected controller's configuration under the automatic backups, after a
-// second read of the controller gave the same image; `path` is the file written (empty
+// Saves the connected controller's configuration (proven on connecting: two reads that
+// agree) under the automatic backups; `path` is the file written (empty
 // with --no-backup). An exit status: nothing may be erased without it.
 int KeepAutomaticBackup(Context& context, const CommandArgs& args, std::string& path);
-// Reads the controller a second time; kExitFailed (told) unless the image is the same.
-int ReadImageAgain(Context& context, const std::string& what);
 
 // Reports a write or request that was not acknowledged; the exit status to return.
 int ReportAck(Console& console, Ack ack, const std::string& what);

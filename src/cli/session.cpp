@@ -8,6 +8,7 @@
 #include "cli/interrupt.h"
 #include "serial/port_inventory.h"
 #include "cli/wait.h"
+#include "config/image_proof.h"
 #include "network/COrvaneSock.h"
 #include "protocol/orvane_messages.h"
 #include "protocol/reply_match.h"
@@ -194,6 +195,7 @@ int Session::OpenNetwork(const std::string& host) {
   const auto colon = host.rfind(':');
   const std::string name = colon == std::string::npos ? host : host.substr(0, colon);
   const std::string port = colon == std::string::npos ? std::string() : host.substr(colon + 1);
+  if (const int status = ProveImage(); status != kExitOk) return status;
   if (name.empty() || (colon != std::string::npos && (!AllDigits(port) || port.size() > 5 || std::stol(port) > 65535)) ||
       host.size() > COrvaneSock::kMaxAddressText) {
     console_.Message("not a network address: \"" + host + "\" (HOST or HOST:PORT)");
@@ -231,10 +233,51 @@ int Session::Search() {
   const Inventory inventory = TakeInventory(InventoryOptions{}, false);
   for (const std::string& device : inventory.consoles_left_out)
     console_.Message(device + " is the kernel console; it is never opened");
+  if (const int status = ProveImage(); status != kExitOk) return status;
   if (inventory.ports.empty()) {
     console_.Message("no serial port to search (orvane ports lists them; ORVANE_SERIAL_PORTS limits them)");
     return kExitFailed;
   }
+int Session::ProveImage() {
+  config::ImageProof proof(proxy_, proxy_.Memory());
+  proof.SetRetries(proxy_.Retries());
+  SetReplyObserver([&proof](int code, bool timeout) {
+    if (timeout)
+      proof.OnTimeout(code);
+    else
+      proof.OnReply(code);
+  });
+  std::optional<config::ProofOutcome> outcome;
+  proof.Start([&outcome](config::ProofOutcome finished) {
+    outcome = finished;
+    WakeWait();
+  });
+  // The proof times each read itself; this only bounds a wait that nothing ends.
+  const WaitResult waited = WaitUntil([&] { return outcome.has_value() || lost_; }, std::chrono::minutes(1));
+  SetReplyObserver({});
+  proof.Cancel();
+  if (waited == WaitResult::kInterrupted) {
+    console_.Message("stopped");
+    return kExitFailed;
+  }
+  switch (outcome.value_or(config::ProofOutcome::kNoAnswer)) {
+    case config::ProofOutcome::kProven:
+      if (proof.Reads() > 2)
+        console_.Message("the first two reads of the controller differed (damage on the line?); the third agreed "
+                         "with one of them");
+      return kExitOk;
+    case config::ProofOutcome::kDisagree:
+      console_.Message("the controller gave three different configurations when read three times (damage on the "
+                       "line?); nothing was used or written");
+      return kExitFailed;
+    case config::ProofOutcome::kNotSent:
+    case config::ProofOutcome::kNoAnswer:
+      break;
+  }
+  console_.Message("the controller on " + where_ + " did not answer when read again; nothing was used or written");
+  return kExitFailed;
+}
+
   ProbeOptions options;
   options.interrupt_fd = InterruptFd();
   const auto results = ProbePorts(inventory.ports, options);

@@ -33,7 +33,8 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Connects and reads the controller's image; an exit status (kExitOk when connected).
+  // Connects and reads the controller's image until two reads agree; an exit status
+  // (kExitOk when connected).
   // Failures are told on the console.
   int Connect(const ConnectOptions& options);
   // Only opens the serial device, reading nothing (a controller left in its boot loader).
@@ -78,6 +79,8 @@ class Session {
   int Search();
 
   Console& console_;
+  // The image just read counts only when a second read agrees (or two of three do).
+  int ProveImage();
   COrvaneProc proxy_;
   std::unique_ptr<platform::MessageTarget> target_;
   std::string where_;

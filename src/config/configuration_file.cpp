@@ -19,7 +19,7 @@ namespace config {
 namespace {
 
 FileResult Refused(FileError error, Refusal reason) {
-  FileResult result{error, EnglishWords(reason), {}, {}};
+  FileResult result{error, EnglishWords(reason), {}, {}, {}};
   result.reason = std::move(reason);
   return result;
 }
@@ -284,13 +284,15 @@ FileResult WriteConfigurationFile(const QString& path, const Configuration& conf
   const QByteArray bytes = SerializeConfiguration(configuration);
   const std::string_view data(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   const bool standard_output = path == "-";
-  const std::error_code error =
-      standard_output ? platform::WriteStandardOutput(data) : platform::WriteFileAtomically(path.toStdString(), data);
+  platform::WrittenFile written;
+  const std::error_code error = standard_output ? platform::WriteStandardOutput(data)
+                                                : platform::WriteFileAtomically(path.toStdString(), data, &written);
   FileResult result;
   if (error) {
     result.error = FileError::kWriteFailed;
-    result.message = (standard_output ? "standard output" : Std(path)) + ": " + platform::NotWrittenText(error);
+    result.message = platform::NotWrittenText(standard_output ? "standard output" : Std(path), error);
   }
+  result.written_note = platform::WrittenFileText(written);
   return result;
 }
 

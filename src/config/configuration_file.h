@@ -74,6 +74,8 @@ struct FileResult {
   // is about ("standard input" for "-"); `message` is "<subject>: <English words>".
   Refusal reason;
   std::string subject;
+  // A written file: what was done with a symbolic link at its name, in one line ("" for none).
+  std::string written_note;
   bool ok() const { return error == FileError::kNone; }
 };
 

@@ -1,5 +1,7 @@
 #include "platform/atomic_file.h"
+#include "platform/file_refusal.h"
 #include "platform/last_error.h"
+#include "platform/symlink_rule.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,12 +15,24 @@ namespace platform {
 
 namespace {
 
-// Where the bytes go: through a symbolic link to the file it names.
-std::filesystem::path Target(const std::filesystem::path& file) {
-  std::error_code ec;
-  if (!std::filesystem::is_symlink(file, ec)) return file;
-  auto target = std::filesystem::canonical(file, ec);
-  return ec ? file : target;
+// Where the bytes go: through the links the rule lets the writer follow. A link it may
+// not follow, or one that names no file, is itself replaced by the new file.
+WrittenFile Destination(const std::filesystem::path& file, const ResolvedName& resolved) {
+  using Link = WrittenFile::Link;
+  if (!resolved.was_link) return {Link::kNone, file, file};
+  if (resolved.stopped_at_link) return {Link::kReplacedForeign, resolved.file, resolved.file};
+  if (!resolved.found) return {Link::kReplacedDangling, file, file};
+  return {Link::kFollowed, file, resolved.file};
+}
+
+// The old file's owner, group and permissions for its replacement. Only root may give a
+// file away; a user keeps at least the group where it is theirs, and the permissions.
+std::error_code KeepOwnerAndMode(int fd, const struct stat& old_info) {
+  const bool owner_kept = ::fchown(fd, old_info.st_uid, old_info.st_gid) == 0;
+  const bool group_kept = owner_kept || ::fchown(fd, static_cast<uid_t>(-1), old_info.st_gid) == 0;
+  static_cast<void>(group_kept);  // else the caller's group: the file is written all the same
+  if (::fchmod(fd, old_info.st_mode & 07777) != 0) return LastError();
+  return {};
 }
 
 std::error_code WriteAll(int fd, std::string_view data) {
@@ -62,26 +76,31 @@ std::error_code SyncFolder(const std::filesystem::path& target) {
 
 }  // namespace
 
-std::error_code WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
-  const std::filesystem::path target = Target(file);
-  struct stat old_info {};
-  const bool had_file = ::stat(target.c_str(), &old_info) == 0;
-  if (had_file && !S_ISREG(old_info.st_mode)) return std::make_error_code(std::errc::invalid_argument);
+std::error_code WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
+                                    WrittenFile* written) {
+  std::error_code error;
+  const ResolvedName resolved = ResolveName(file, error);
+  if (error) return error;
+  WrittenFile done = Destination(file, resolved);
+  const std::filesystem::path& target = done.file;
+  // A replaced link's target is not the old file: nothing of it is kept.
+  const bool had_file = resolved.found && !resolved.stopped_at_link;
+  if (had_file && !S_ISREG(resolved.info.st_mode)) return RefusalForKind(resolved.info.st_mode);
 
   std::filesystem::path temp;
   const int fd = CreateTemporary(target, temp);
   if (fd < 0) return LastError();
-  std::error_code error = WriteAll(fd, bytes);
-  if (!error && had_file && ::fchmod(fd, old_info.st_mode & 07777) != 0) error = LastError();
+  error = WriteAll(fd, bytes);
+  if (!error && had_file) error = KeepOwnerAndMode(fd, resolved.info);
   // Delayed allocation may report a full disk only here or at close.
   if (!error && ::fsync(fd) != 0) error = LastError();
   if (::close(fd) != 0 && !error) error = LastError();
   if (!error) {
     // What the disk holds must be what was meant, before it replaces anything.
-    struct stat written {};
-    if (::stat(temp.c_str(), &written) != 0) {
+    struct stat on_disk {};
+    if (::stat(temp.c_str(), &on_disk) != 0) {
       error = LastError();
-    } else if (static_cast<std::uintmax_t>(written.st_size) != bytes.size()) {
+    } else if (static_cast<std::uintmax_t>(on_disk.st_size) != bytes.size()) {
       error = std::make_error_code(std::errc::io_error);
     }
   }
@@ -90,7 +109,28 @@ std::error_code WriteFileAtomically(const std::filesystem::path& file, std::stri
     ::unlink(temp.c_str());
     return error;
   }
-  return SyncFolder(target);
+  error = SyncFolder(target);
+  if (!error && written != nullptr) *written = std::move(done);
+  return error;
+}
+
+std::string WrittenFileText(const WrittenFile& written) {
+  switch (written.link) {
+    case WrittenFile::Link::kNone: return {};
+    case WrittenFile::Link::kFollowed:
+      return "wrote " + written.file.string() + " through the symbolic link " + written.name.string();
+    case WrittenFile::Link::kReplacedForeign:
+      return "replaced the symbolic link " + written.name.string() +
+             " with a regular file: another user's link in a shared folder is not followed";
+    case WrittenFile::Link::kReplacedDangling:
+      return "replaced the symbolic link " + written.name.string() + ", which named no file, with a regular file";
+  }
+  return {};
+}
+
+std::string NotWrittenText(const std::string& name, const std::error_code& error) {
+  if (error.category() == FileRefusalCategory()) return name + " is " + error.message() + "; nothing written";
+  return name + ": " + NotWrittenText(error);
 }
 
 std::string NotWrittenText(const std::error_code& error) { return "not written (" + error.message() + ")"; }

@@ -1,5 +1,7 @@
 #include "platform/file_bytes.h"
+#include "platform/file_refusal.h"
 #include "platform/last_error.h"
+#include "platform/symlink_rule.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -73,11 +75,18 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& file, std:
                                          std::error_code& error, ReadOptions options) {
   error.clear();
   const bool standard_input = options.dash_is_standard_input && file == "-";
-  // Non-blocking, so a FIFO without a writer can't hold the open.
-  const int fd = standard_input ? STDIN_FILENO : ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    error = LastError();
-    return std::nullopt;
+  int fd = STDIN_FILENO;
+  if (!standard_input) {
+    const ResolvedName resolved = ResolveName(file, error);
+    if (error) return std::nullopt;
+    // Non-blocking, so a FIFO without a writer can't hold the open. The links the rule
+    // allows are followed already; the last name is opened as it is, never through
+    // another user's link.
+    fd = ::open(resolved.file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) {
+      error = resolved.stopped_at_link && errno == ELOOP ? make_error_code(FileRefusal::kLinkNotFollowed) : LastError();
+      return std::nullopt;
+    }
   }
   std::optional<std::string> bytes;
   struct stat info {};
@@ -87,7 +96,7 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& file, std:
     error = std::make_error_code(std::errc::is_a_directory);
   } else if (!standard_input && !S_ISREG(info.st_mode) && !(options.pipes && S_ISFIFO(info.st_mode))) {
     // A device may never end, or may change something when read.
-    error = std::make_error_code(std::errc::invalid_argument);
+    error = RefusalForKind(info.st_mode);
   } else if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > max_bytes) {
     error = std::make_error_code(std::errc::file_too_large);
   } else {

@@ -218,13 +218,13 @@ std::optional<IniFile> IniFile::Load(const std::filesystem::path& file, std::err
   return ini;
 }
 
-bool IniFile::Save(const std::filesystem::path& file, std::error_code& error) const {
+bool IniFile::Save(const std::filesystem::path& file, std::error_code& error, WrittenFile* written) const {
   const std::optional<std::string> bytes = Encode();
   if (!bytes) {
     error = std::make_error_code(std::errc::illegal_byte_sequence);
     return false;
   }
-  error = WriteFileAtomically(file, *bytes);
+  error = WriteFileAtomically(file, *bytes, written);
   return !error;
 }
 

@@ -19,6 +19,8 @@
 
 namespace platform {
 
+struct WrittenFile;
+
 class IniFile {
  public:
   enum class Encoding { kUtf8, kUtf8Bom, kUtf16Le, kUtf16Be, kCp949 };
@@ -51,8 +53,9 @@ class IniFile {
                                      TextCheck check = TextCheck::kNone);
   // Writes the whole file through a temporary file and a rename, so readers never see
   // half a file. Creates no folders. A text its encoding can't hold is refused
-  // (illegal_byte_sequence) and the file left alone.
-  bool Save(const std::filesystem::path& file, std::error_code& error) const;
+  // (illegal_byte_sequence) and the file left alone. `written`: what was done with a
+  // symbolic link at the name (atomic_file.h).
+  bool Save(const std::filesystem::path& file, std::error_code& error, WrittenFile* written = nullptr) const;
 
   // The value of a key; nullopt when the section or key is missing.
   std::optional<std::string> Get(std::string_view section, std::string_view key) const;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/atomic_file.h"
 #include "platform/file_bytes.h"
 #include "platform/ini_file.h"
 #include "platform/text_field.h"
@@ -211,11 +212,13 @@ ExportResult ExportProtocolFile(const EditorState& editor, const std::filesystem
     result.error = std::make_error_code(std::errc::invalid_argument);
     return result;
   }
-  if (!ini.Save(file, error)) {
+  platform::WrittenFile written;
+  if (!ini.Save(file, error, &written)) {
     result.error = error ? error : std::make_error_code(std::errc::io_error);
     return result;
   }
   result.written = true;
+  result.written_note = platform::WrittenFileText(written);
   return result;
 }
 

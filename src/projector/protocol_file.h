@@ -92,6 +92,7 @@ struct ExportResult {
   bool written = false;
   std::error_code error;                 // why not, when not written
   bool defaulted_line_setting = false;   // a list without selection took its default
+  std::string written_note;              // what was done with a symbolic link at the name
 };
 
 // A new protocol file of the editor's line settings and command texts, as export writes

@@ -1,6 +1,7 @@
 // orvane and the files it reads and writes: a full disk, standard output that can't be
 // written, backups proven before anything is erased, "-", FIFOs and devices.
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -262,6 +263,32 @@ TEST_F(CliFilesTest, MessagesNameTheFileOnce) {
   const std::string::size_type first = run.err.find("trunc.json");
   ASSERT_NE(first, std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("trunc.json", first + 1), std::string::npos) << run.err;
+}
+
+// A backup never goes where someone else's link points, and a device is refused by name.
+TEST_F(CliFilesTest, ABackupReplacesAnotherUsersLinkAndRefusesADevice) {
+  const Result device = Orvane({"backup", "/dev/null"});
+  EXPECT_EQ(device.status, 1) << device.err;
+  EXPECT_NE(device.err.find("/dev/null is a device, not a file; nothing written"), std::string::npos) << device.err;
+  EXPECT_EQ(device.out.find("saved"), std::string::npos) << device.out;
+
+  const passwd* nobody = ::getpwnam("nobody");
+  if (::geteuid() != 0 || nobody == nullptr) GTEST_SKIP() << "needs root and a user 'nobody' to own the link";
+  Write("secret", "root's own file");
+  const std::string shared = Path("shared");
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string link = shared + "/room.json";
+  std::filesystem::create_symlink(Path("secret"), link);
+  ASSERT_EQ(::lchown(link.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+
+  const Result backup = Orvane({"backup", link});
+  EXPECT_EQ(backup.status, 0) << backup.err;
+  EXPECT_NE(backup.err.find("replaced the symbolic link " + link + " with a regular file"), std::string::npos)
+      << backup.err;
+  EXPECT_EQ(ReadText(Path("secret")), "root's own file");
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(link)));
+  EXPECT_EQ(Orvane({"read", "--file", link}).status, 0);
 }
 
 }  // namespace

@@ -44,8 +44,7 @@ TEST(AtomicFile, ReplacesWholeKeepsPermissionsAndFollowsALink) {
   EXPECT_EQ(std::filesystem::status(real).permissions(), std::filesystem::perms(0640));
   EXPECT_EQ(EntryCount(folder.path()), 2u);
 
-  // Nothing is written over what is not a file; a missing folder is an error.
-  EXPECT_EQ(platform::WriteFileAtomically(folder.path(), "x"), std::errc::invalid_argument);
+  // A missing folder is an error.
   EXPECT_EQ(platform::WriteFileAtomically(folder.path() / "no" / "x.txt", "x"), std::errc::no_such_file_or_directory);
 }
 
