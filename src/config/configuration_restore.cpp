@@ -106,6 +106,22 @@ void ConfigurationRestore::Cancel() {
   progress_ = {};
 }
 
+// A write carries more than the settings it names: the bytes between them and the other
+// bits of a bit field, as the proven image holds them. Each of those is checked too, so a
+// write that changed what nobody asked for is never reported as verified.
+void ConfigurationRestore::CheckCarriedBytes(const Image& now) {
+  std::vector<bool> told(target_.size(), false);
+  for (const int offset : other_bytes_) told[static_cast<std::size_t>(offset)] = true;
+  for (const Setting* s : report_.not_verified)
+    for (int i = 0; i < s->size; ++i) told[static_cast<std::size_t>(s->offset + i)] = true;
+  for (const BlockWrite& w : report_.writes)
+    for (int offset = w.offset; offset < w.offset + w.count; ++offset) {
+      const auto i = static_cast<std::size_t>(offset);
+      if (!told[i] && now[i] != target_[i]) report_.other_not_verified.push_back(offset);
+    }
+  std::sort(report_.other_not_verified.begin(), report_.other_not_verified.end());
+}
+
 void ConfigurationRestore::Finish(bool read_back) {
   deadline_.stop();
   report_.read_back = read_back;
@@ -121,6 +137,7 @@ void ConfigurationRestore::Finish(bool read_back) {
   for (const int offset : other_bytes_)
     if (!read_back || now[static_cast<std::size_t>(offset)] != target_[static_cast<std::size_t>(offset)])
       report_.other_not_verified.push_back(offset);
+  if (read_back) CheckCarriedBytes(now);
   phase_ = Phase::kIdle;
   if (progress_) progress_(static_cast<int>(report_.writes.size()) + 1, static_cast<int>(report_.writes.size()) + 1);
   Finished finished = std::move(finished_);

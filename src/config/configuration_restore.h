@@ -30,7 +30,9 @@ struct RestoreReport {
   std::vector<const Setting*> verified;      // read back with the value meant
   std::vector<const Setting*> not_verified;  // read back otherwise, or not read back at all
   int other_bytes = 0;                       // bytes no setting shows, written too
-  std::vector<int> other_not_verified;       // their offsets that read back otherwise
+  // Their offsets that read back otherwise, and those of any other byte written (between
+  // the chosen settings, the other bits of a bit field) that did.
+  std::vector<int> other_not_verified;
 
   bool Success() const { return read_back && not_verified.empty() && other_not_verified.empty(); }
 };
@@ -75,6 +77,7 @@ class ConfigurationRestore {
   void WriteDone(bool acknowledged);
   void ReadBack();
   void Finish(bool read_back);
+  void CheckCarriedBytes(const Image& now);
 
   protocol::FrameSender& sender_;
   protocol::ControllerMemory& memory_;

@@ -71,11 +71,12 @@ TEST_F(CliFilesTest, NoResetWithoutAProvenBackup) {
   EXPECT_EQ(sim_.GetStats().Count(sim::Request::kFactoryReset), 0);
   EXPECT_EQ(sim_.Memory(), before);
 
-  // A second read of the controller that gives another image: no backup, no reset.
-  sim_.SetDamagedReadAll(1);
+  // Reads of the controller that never agree (after the search's own): no backup, no reset.
+  sim_.SetDamagedBit7({{4}, 1, 1});
+  sim_.SetDamagedReadAll(2);
   const Result damaged = Orvane({"factory-reset", "--yes"});
   EXPECT_EQ(damaged.status, 1) << damaged.err;
-  EXPECT_NE(damaged.err.find("two different configurations"), std::string::npos) << damaged.err;
+  EXPECT_NE(damaged.err.find("three different configurations"), std::string::npos) << damaged.err;
   EXPECT_EQ(sim_.GetStats().Count(sim::Request::kFactoryReset), 0);
   EXPECT_EQ(FilesBelow(folder_ + "/data"), 0u);
 
@@ -85,11 +86,12 @@ TEST_F(CliFilesTest, NoResetWithoutAProvenBackup) {
   EXPECT_NE(SimValue("projector.name"), "Keep me");
 }
 
-TEST_F(CliFilesTest, ABackupReadTwiceMustAgree) {
-  sim_.SetDamagedReadAll(1);
+TEST_F(CliFilesTest, ABackupIsOfTwoReadsThatAgree) {
+  sim_.SetDamagedBit7({{4}, 1, 1});  // the search's read is good, then none agree
+  sim_.SetDamagedReadAll(2);
   const Result run = Orvane({"backup", Path("room.json")});
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_NE(run.err.find("two different configurations"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("three different configurations"), std::string::npos) << run.err;
   EXPECT_FALSE(std::filesystem::exists(Path("room.json")));
   // Undamaged, the two reads agree.
   EXPECT_EQ(Orvane({"backup", Path("room.json")}).status, 0);

@@ -133,6 +133,32 @@ TEST(Program, HelpDocumentsTheTReplyAndFactoryValues) {
   }
 }
 
+// Damage the 7-bit checksum cannot see: bit 7 of the named image bytes flipped, the sum
+// still right, in as many replies as asked, then the true image again.
+TEST(Program, DamagesBit7OfImageBytesUnderAValidChecksum) {
+  Program sim({"--pty", "--damage-bit7", "4,5:2"});
+  PtyClient client(sim.Line());
+  const Bytes factory = sim::Simulator::FactoryMemory();
+  constexpr std::size_t kImageStart = 28;  // header 4, version 4, addresses 20
+  for (const bool damaged : {true, true, false}) {
+    ASSERT_TRUE(client.Write(kReadAll));
+    const Bytes reply = client.Read(467);
+    ASSERT_EQ(reply.size(), 467u);
+    EXPECT_EQ(reply, Frame(Bytes(reply.begin(), reply.end() - 2))) << "checksum";
+    Bytes expected = factory;
+    if (damaged) {
+      expected[4] ^= 0x80;
+      expected[5] ^= 0x80;
+    }
+    EXPECT_EQ(Bytes(reply.begin() + kImageStart, reply.begin() + kImageStart + 437), expected) << damaged;
+  }
+  EXPECT_EQ(sim.Stop(SIGINT), 0);
+  for (const char* bad : {"437", "4,x", "4:0"}) {
+    Program refused({"--pty", "--damage-bit7", bad});
+    EXPECT_EQ(refused.Wait(), 2) << bad;
+  }
+}
+
 TEST(Program, RejectsUnknownOptions) {
   Program sim({"--pty", "--bogus"});
   EXPECT_EQ(sim.Wait(), 2);

@@ -58,6 +58,18 @@ std::string Name(const std::string& text) {
   return text;
 }
 
+// "4,5" -> {4, 5}: image offsets.
+std::vector<int> Offsets(const std::string& text) {
+  std::vector<int> offsets;
+  std::size_t start = 0;
+  for (;;) {
+    const auto comma = text.find(',', start);
+    offsets.push_back(static_cast<int>(Number(text.substr(start, comma - start), 0, 436)));
+    if (comma == std::string::npos) return offsets;
+    start = comma + 1;
+  }
+}
+
 }  // namespace
 
 void ApplyIdentity(const CliOptions& options, Bytes& image) {
@@ -122,6 +134,10 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
         if (kind == "address") f.foreign = ForeignSender::kAddress;
         else if (kind == "port") f.foreign = ForeignSender::kPort;
         else throw std::invalid_argument("--foreign takes address or port");
+      } else if (a == "--damage-bit7") {
+        const auto [offsets, replies] = SplitPair(value(), "1");
+        o.sim.damage_bit7.offsets = Offsets(offsets);
+        o.sim.damage_bit7.replies = static_cast<int>(Number(replies, 1, 1000000));
       } else if (a == "--baud") {
         f.baud = static_cast<int>(Number(value(), 0, 4000000));
       } else if (a == "--boot-nak") {
@@ -174,6 +190,9 @@ std::string CliHelp() {
              "  --silent                 receive and count, answer nothing\n"
              "  --foreign address|port   before each UDP reply, a STATDATA (status EE..EE)\n"
              "                           from 127.0.0.2 or from another port\n"
+             "  --damage-bit7 OFFSETS[:K]\n"
+             "                           flip bit 7 of image bytes OFFSETS (4,5: two bytes) in the\n"
+             "                           next K read-all replies (K=1) under a valid checksum\n"
              "  --baud N                 throttle the pty to N baud, 8-N-1, both directions\n"
              "  --boot-nak K[:N]         boot loader answers record K (0-based) with 0x15 N times\n"
              "  --boot-silent-from K     boot loader answers no record from K on\n"

@@ -70,6 +70,12 @@ Bytes Controller::HandleFrame(const std::uint8_t* f, std::size_t n, Via via,
       payload.insert(payload.end(), image.begin(), image.end());
       if (read_alls_before_damage == 0) payload[24 + 100] ^= 0x01;
       if (read_alls_before_damage >= 0) --read_alls_before_damage;
+      if (bit7_replies > 0 && bit7_good_first > 0) {
+        --bit7_good_first;
+      } else if (bit7_replies > 0) {
+        for (const int offset : bit7_offsets) payload[24 + static_cast<std::size_t>(offset)] ^= 0x80;
+        --bit7_replies;
+      }
       return frame::Build(frame::kReadAll + 0x40, payload);
     }
     case frame::kBlockWrite:

@@ -56,6 +56,11 @@ class Controller {
   // Read-all replies to let through before one goes out with an image byte changed and a
   // checksum that matches it (damage the 7-bit sum cannot see); -1: none.
   int read_alls_before_damage = -1;
+  // Read-all replies that go out with bit 7 of these image offsets flipped under a
+  // checksum that matches: the next `bit7_replies` after `bit7_good_first` good ones.
+  std::vector<int> bit7_offsets;
+  int bit7_good_first = 0;
+  int bit7_replies = 0;
 
  private:
   void Note(Request kind, Via via, Clock::time_point now, const std::uint8_t* p, std::size_t n);

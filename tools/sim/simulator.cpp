@@ -15,6 +15,7 @@ Simulator::Simulator(Options options)
       controller_(std::make_unique<Controller>(FactoryImage(), options_.log)),
       injector_(std::make_unique<FaultInjector>(options_.seed)) {
   controller_->connection_number = options_.connection_number;
+  SetDamagedBit7(options_.damage_bit7);
 }
 
 Simulator::~Simulator() { Stop(); }
@@ -208,6 +209,15 @@ void Simulator::SetConnectionNumber(int number) {
 }
 void Simulator::SetDamagedReadAll(int good) {
   Change([&] { controller_->read_alls_before_damage = good; });
+}
+void Simulator::SetDamagedBit7(const Bit7Damage& damage) {
+  for (const int offset : damage.offsets)
+    if (offset < 0 || offset >= static_cast<int>(kImageSize)) throw std::invalid_argument("image offset past 436");
+  Change([&] {
+    controller_->bit7_offsets = damage.offsets;
+    controller_->bit7_good_first = damage.good_first;
+    controller_->bit7_replies = damage.replies;
+  });
 }
 void Simulator::SetSilentAfterReadAlls(int answered) {
   Change([&] {

@@ -36,12 +36,21 @@
 
 namespace sim {
 
+// Bit 7 of image bytes flipped in read-all replies under a valid checksum: both 7-bit
+// sums miss it.
+struct Bit7Damage {
+  std::vector<int> offsets;  // image offsets 0-436
+  int replies = 0;           // this many damaged replies
+  int good_first = 0;        // after this many good ones
+};
+
 struct Options {
   std::uint32_t seed = 1;  // fault decisions are reproducible from it
   int connection_number = 3;  // 10 or more: the controller refuses the connection
   std::chrono::milliseconds status_every{0};  // unsolicited 'A'; 0 = never
   std::chrono::milliseconds boot_idle_exit{2000};
   Faults faults;
+  Bit7Damage damage_bit7;
   std::function<void(const std::string&)> log;  // refused writes and such; may be empty
 };
 
@@ -89,6 +98,9 @@ class Simulator {
   void SetLostWriteAddress(int address);
   // After `good` read-all replies, one whose image is damaged under a valid checksum.
   void SetDamagedReadAll(int good);
+  // The next damage.replies read-alls after damage.good_first good ones carry damage
+  // (replaces an earlier request); throws std::invalid_argument for an offset past 436.
+  void SetDamagedBit7(const Bit7Damage& damage);
   // Falls silent (as SetSilent(true)) once `answered` more read-alls have been answered on
   // the serial line; 0: off.
   void SetSilentAfterReadAlls(int answered);
