@@ -17,7 +17,6 @@ static_assert(network::CWinSockWrapper::kReceiveSize == network::kLargestDatagra
 namespace {
 platform::TraceChannel trace;
 
-constexpr auto kPauseWithoutReply = std::chrono::milliseconds(100);
 constexpr auto kTimeoutGrace = std::chrono::milliseconds(1000);
 
 void TraceBytes(const std::vector<std::uint8_t>& bytes) {
@@ -93,6 +92,11 @@ void COrvaneSock::Close() {
   // the closed link again or queue a request behind the cleared queue.
   CWinSockWrapper::Close();
   send_queue_.Clear();
+  {
+    // What the controller has shown of itself holds for one connection only.
+    std::lock_guard guard(await_lock_);
+    matcher_ = {};
+  }
   connection_number_ = 0;
   accepted_ = false;
   image_wanted_ = false;
@@ -123,7 +127,8 @@ int COrvaneSock::TxD(const std::uint8_t* frame, std::uint32_t length, std::uint3
   if (message.empty()) return 0;
   if (trace.Printf("COrvaneSock::TxD [0x%.2X][%.3d] >>", network::kDmaRequest, static_cast<int>(message.size())))
     TraceBytes(message);
-  const std::uint32_t retries = protocol::IsRepeatable(frame, length) ? retries_.load() : 0;
+  // A frame sent with wait 0 goes once: nothing waits for it, so nothing can repeat it.
+  const std::uint32_t retries = timeout_ms > 0 && protocol::IsRepeatable(frame, length) ? retries_.load() : 0;
   QueueMessage(message, timeout_ms, network::kDmaRequest, retries);
   return 1;
 }
@@ -179,26 +184,36 @@ bool COrvaneSock::AcknowledgeReply(std::uint32_t code) {
 }
 
 bool COrvaneSock::TakeDmaReply(std::span<const std::uint8_t> frame) {
-  std::lock_guard guard(await_lock_);
-  const bool dma_waits = awaited_code_ == network::kDmaRequest;
-  // An empty DMA message is the controller's way of saying the frame has no reply.
-  if (frame.empty()) {
-    if (dma_waits) {
-      awaited_code_ = 0;
-      released_empty_ = true;
-      reply_arrived_.Set();
+  std::uint32_t released_code = 0;
+  bool take = false;
+  {
+    std::lock_guard guard(await_lock_);
+    matcher_.Heard(Clock::now());
+    const bool dma_waits = awaited_code_ == network::kDmaRequest;
+    if (frame.empty()) {
+      // The controller's way of saying the frame has no reply: the request is over,
+      // and nothing is confirmed by it.
+      if (dma_waits) {
+        released_code = matcher_.AwaitedCode();
+        awaited_code_ = 0;
+        matcher_.Release();
+        reply_arrived_.Set();
+      }
+    } else {
+      const std::uint32_t code =
+          frame.size() > 3 && frame[0] == protocol::kFrameStart ? frame[3] - protocol::kReplyLetterOffset : 0;
+      // Only a DMA request in flight has the matcher waiting; any other keeps it idle.
+      const auto verdict = matcher_.Take(code, frame.data(), frame.size());
+      if (verdict == protocol::ReplyMatcher::Verdict::kAnswers && dma_waits) {
+        awaited_code_ = 0;
+        reply_arrived_.Set();
+      }
+      take = verdict != protocol::ReplyMatcher::Verdict::kStale;
+      if (take && code == static_cast<std::uint32_t>(protocol::kCodeImage)) image_wanted_ = false;
     }
-    return false;
   }
-  const std::uint32_t code =
-      frame.size() > 3 && frame[0] == protocol::kFrameStart ? frame[3] - protocol::kReplyLetterOffset : 0;
-  if (code == static_cast<std::uint32_t>(protocol::kCodeImage)) image_wanted_ = false;
-  if (dma_waits && protocol::Answers(awaited_frame_, code, protocol::EchoedBlockAddress(frame.data(), frame.size()))) {
-    awaited_code_ = 0;
-    reply_arrived_.Set();
-    return true;
-  }
-  return !protocol::IsStaleUnlessAwaited(code);
+  if (released_code != 0) owner_.Post(protocol::OrvaneReleasedMessage(), released_code, 0);
+  return take;
 }
 
 void COrvaneSock::TransmitLoop() {
@@ -231,11 +246,39 @@ void COrvaneSock::TransmitLoop() {
 }
 
 void COrvaneSock::SendQueued(const QueuedHeader& header, const std::vector<std::uint8_t>& message) {
+  const bool carries_frame = header.awaited_code == network::kDmaRequest;
+  if (carries_frame && header.timeout_ms == 0) {
+    SendWithoutWait(message);
+    return;
+  }
+  if (carries_frame) HoldForStaleReplies();
   for (std::uint32_t attempt = 0;; ++attempt) {
     const bool last = attempt >= header.retries;
     const bool answered = SendAttempt(header, message, last);
     if (answered || last || stopping_) return;
     trace.Printf("COrvaneSock :: no reply, sending again\n");
+  }
+}
+
+void COrvaneSock::SendWithoutWait(const std::vector<std::uint8_t>& message) {
+  if (stopping_) return;
+  if (Send(message.data(), static_cast<int>(message.size())) > 0)
+    trace.Printf("SEND :: %d\n", static_cast<int>(message.size()));
+  const auto frame = network::DmaFrame(network::ParseEnvelope(message));
+  std::lock_guard guard(await_lock_);
+  matcher_.SentWithoutWait(frame.data(), frame.size(), Clock::now());
+}
+
+void COrvaneSock::HoldForStaleReplies() {
+  while (!stopping_) {
+    Clock::duration left;
+    {
+      std::lock_guard guard(await_lock_);
+      left = matcher_.HoldLeft(Clock::now());
+    }
+    if (left <= Clock::duration::zero()) return;
+    // A message queued meanwhile ends the wait early; the loop then looks again.
+    queued_.WaitFor(std::chrono::ceil<std::chrono::milliseconds>(left));
   }
 }
 
@@ -245,12 +288,10 @@ void COrvaneSock::Arm(const QueuedHeader& header, const std::vector<std::uint8_t
   awaited_code_ = header.awaited_code;
   reply_arrived_.Reset();
   in_flight_write_.reset();
-  awaited_frame_ = {};
-  released_empty_ = false;
   if (header.awaited_code == network::kDmaRequest) {
     const auto frame = network::DmaFrame(network::ParseEnvelope(message));
     in_flight_write_ = protocol::BlockWriteTarget(frame.data(), frame.size());
-    if (frame.size() > 3) awaited_frame_ = protocol::AwaitedReplyOf(frame.data(), frame.size(), frame[3]);
+    if (frame.size() > 3) matcher_.Await(frame.data(), frame.size(), frame[3]);
   }
   last_attempt_ = last_attempt;
 }
@@ -267,11 +308,10 @@ bool COrvaneSock::SendAttempt(const QueuedHeader& header, const std::vector<std:
   if (header.timeout_ms > 0) {
     arm_.Set();
     done_.WaitFor(std::chrono::milliseconds(header.timeout_ms) + kTimeoutGrace);
-  } else {
-    done_.WaitFor(kPauseWithoutReply);
   }
+  // Answered, or released by an empty DMA message: either way it is not sent again.
   std::lock_guard guard(await_lock_);
-  return awaited_code_ == 0 && !released_empty_;
+  return awaited_code_ == 0;
 }
 
 void COrvaneSock::SetPeriods(const Periods& periods) {
@@ -340,11 +380,13 @@ void COrvaneSock::TimeoutLoop() {
       std::optional<protocol::WriteTarget> unsaved;
       {
         std::lock_guard guard(await_lock_);
-        // An empty DMA message releases the write without acknowledging it.
-        if ((!replied && awaited_code_ != 0) || (replied && released_empty_)) unsaved = in_flight_write_;
-        // A write's acknowledgement after its time-out was told is stale: the owner has
-        // already counted the write as not saved.
-        if (unsaved) awaited_code_ = 0;
+        if (!replied && awaited_code_ != 0) {
+          // A reply after the time-out was told is stale: the owner has already counted
+          // the request as unanswered.
+          if (awaited_code_ == network::kDmaRequest) matcher_.GiveUp(Clock::now());
+          unsaved = in_flight_write_;
+          awaited_code_ = 0;
+        }
       }
       if (unsaved) owner_.Post(protocol::OrvaneUnsavedMessage(), unsaved->address, unsaved->count);
     }

@@ -61,9 +61,10 @@ class COrvaneSock : public network::CWinSockWrapper {
   void Close();
 
   // Wraps the frame in a DMA request and queues it. It waits for the DMA message whose
-  // frame answers it: the reply code of its command and, for a block write, no other
-  // block address; an empty DMA message also releases it, without answering it. A read
-  // or block write whose reply does not come is sent again up to the retry count.
+  // frame answers it (protocol::ReplyMatcher); an empty DMA message also releases it,
+  // without answering it, and the owner gets RWM_ORVANE__RELEASED. A read or block write
+  // whose reply does not come is sent again up to the retry count; with timeout 0 it is
+  // sent once and nothing waits for it.
   int TxD(const std::uint8_t* frame, std::uint32_t length, std::uint32_t timeout_ms);
   void SetRetries(std::uint32_t retries) { retries_ = retries; }
   int SendConnectionRequest();
@@ -102,6 +103,9 @@ class COrvaneSock : public network::CWinSockWrapper {
   bool TakeDmaReply(std::span<const std::uint8_t> frame);
   void Arm(const QueuedHeader& header, const std::vector<std::uint8_t>& message, bool last_attempt);
   bool SendAttempt(const QueuedHeader& header, const std::vector<std::uint8_t>& message, bool last_attempt);
+  void SendWithoutWait(const std::vector<std::uint8_t>& message);
+  // Waits until stale replies to an earlier frame have had time to pass.
+  void HoldForStaleReplies();
   bool TakeFirstMessage(QueuedHeader& header, std::vector<std::uint8_t>& message);
   void StartThreads();
   void StopThreads();
@@ -155,7 +159,6 @@ class COrvaneSock : public network::CWinSockWrapper {
   // late reply to one message can never release the next.
   std::mutex await_lock_;
   std::uint32_t awaited_code_ = 0;
-  protocol::AwaitedReply awaited_frame_;                  // what the DMA request in flight waits for
-  bool released_empty_ = false;                           // by a DMA message that carried no reply
+  protocol::ReplyMatcher matcher_;                        // which frame answers the DMA request in flight
   std::optional<protocol::WriteTarget> in_flight_write_;  // the block write being timed
 };

@@ -62,8 +62,9 @@ ResolveResult Resolve(const std::string& host) {
 
 bool SenderAccepted(const sockaddr_in& target, const sockaddr_in& sender) {
   if (target.sin_addr.s_addr == htonl(INADDR_BROADCAST)) return true;
-  return sender.sin_family == AF_INET && sender.sin_addr.s_addr == target.sin_addr.s_addr &&
-         sender.sin_port == target.sin_port;
+  // By address only: a controller may answer from another source port than the one it
+  // is asked on.
+  return sender.sin_family == AF_INET && sender.sin_addr.s_addr == target.sin_addr.s_addr;
 }
 
 CWinSockWrapper::CWinSockWrapper() { Clear(); }

@@ -93,7 +93,7 @@ void TraceReply(int code, const std::uint8_t* frame, std::size_t n) {
 
 }  // namespace
 
-ParseResult ParseFrame(const std::uint8_t* buf, std::size_t count, ControllerMemory& into) {
+ParseResult RecogniseFrame(const std::uint8_t* buf, std::size_t count) {
   constexpr ParseResult kIncomplete{0, 0};
   constexpr ParseResult kNoFrame{1, 0};
   if (count == 0) return kIncomplete;
@@ -117,11 +117,15 @@ ParseResult ParseFrame(const std::uint8_t* buf, std::size_t count, ControllerMem
   if (count < n) return kIncomplete;
   if (buf[n - 1] != kFrameEnd) return kNoFrame;
   if (buf[n - 2] != Checksum(buf, n)) return kNoFrame;
+  return {n, letter - kReplyLetterOffset};
+}
 
-  const int code = letter - kReplyLetterOffset;
-  Store(letter, buf, into);
-  TraceReply(code, buf, n);
-  return {n, code};
+ParseResult ParseFrame(const std::uint8_t* buf, std::size_t count, ControllerMemory& into) {
+  const ParseResult recognised = RecogniseFrame(buf, count);
+  if (recognised.result <= 1) return recognised;
+  Store(buf[3], buf, into);
+  TraceReply(recognised.reply_code, buf, recognised.result);
+  return recognised;
 }
 
 }  // namespace protocol

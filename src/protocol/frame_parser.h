@@ -21,5 +21,7 @@ inline constexpr std::size_t kMaxAddressDataCount = 206;
 // ('A' status, 'B' pad options, 'C' info and whole image, 'D' the run it addresses, cut
 // at the end of its block) and are traced when "/debug" is on.
 ParseResult ParseFrame(const std::uint8_t* buf, std::size_t count, ControllerMemory& into);
+// The same judgement, storing and tracing nothing: whether a reply is there, and which.
+ParseResult RecogniseFrame(const std::uint8_t* buf, std::size_t count);
 
 }  // namespace protocol

@@ -17,4 +17,9 @@ platform::MessageId OrvaneUnsavedMessage() {
   return id;
 }
 
+platform::MessageId OrvaneReleasedMessage() {
+  static const platform::MessageId id = platform::RegisterWindowMessage("RWM_ORVANE__RELEASED");
+  return id;
+}
+
 }  // namespace protocol

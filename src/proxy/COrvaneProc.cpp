@@ -51,6 +51,7 @@ void COrvaneProc::Teardown() {
   // time-out of it must not act on the next link (a port number can come back).
   for (const platform::MessageId message :
        {protocol::OrvaneRxDataMessage(), protocol::OrvaneRxTimeoutMessage(), protocol::OrvaneUnsavedMessage(),
+        protocol::OrvaneReleasedMessage(),
         CSerialPort::RxTimeoutMessage(), CSerialPort::LostMessage(), COrvaneComm::PortDeniedMessage(),
         COrvaneSock::NoAnswerMessage(), COrvaneSock::LinkLostMessage()}) {
     owner_.DiscardPosted(message);
@@ -96,7 +97,7 @@ int COrvaneProc::SendFrame(const std::uint8_t* frame, std::size_t length, int wa
       trace.Printf("\n");
     }
     return serial_->QueueRequest(frame, n, protocol::kRequestWaitMs, static_cast<std::uint32_t>(awaited_code),
-                                 std::nullopt, serial_->RetriesFor(frame, n));
+                                 serial_->RetriesFor(frame, n));
   }
   if (network_) return network_->TxD(frame, n, static_cast<std::uint32_t>(wait_ms));
   return 0;
@@ -183,10 +184,8 @@ void COrvaneProc::OnSerialLinkMessage(platform::MessageId message, platform::WPa
     return;
   }
   if (message == CSerialPort::RxTimeoutMessage()) {
-    // The read-all reply can beat the handling of its own time-out: it has cleared the
-    // awaited code, and its image reply is on the way. Closing now would leave the
-    // connection on a closed (or another) port.
-    if (from_port && l == COrvaneComm::kReadAllCode && serial_->AwaitedCode() == 0) return;
+    // A read-all reply that comes after its time-out was claimed is stale and dropped by
+    // the link, so the search never connects on a port it is about to close.
     if (w == 0 || from_port) serial_->OnRxTimeout(static_cast<std::uint32_t>(l));
     return;
   }

@@ -1,7 +1,5 @@
 #include "serial/COrvaneComm.h"
 
-#include <thread>
-
 #include "platform/trace.h"
 #include "protocol/frame.h"
 #include "protocol/orvane_messages.h"
@@ -15,7 +13,6 @@ platform::TraceChannel trace;
 
 // Frames are at least 4 bytes long before they carry a command byte.
 constexpr std::uint32_t kCommandByteIndex = 3;
-constexpr auto kPauseAfterImmediateWrite = std::chrono::milliseconds(50);
 }  // namespace
 
 platform::MessageId COrvaneComm::PortDeniedMessage() {
@@ -41,14 +38,10 @@ int COrvaneComm::TxD(int timeout_ms, std::uint32_t length, const std::uint8_t* f
     for (std::uint32_t i = 0; i < length; ++i) trace.Printf(" %.2X", frame[i]);
     trace.Printf("\n");
   }
-  if (timeout_ms == 0) {
-    if (Write(frame, length) < length) return 0;
-    std::this_thread::sleep_for(kPauseAfterImmediateWrite);
-    return 1;
-  }
-  const protocol::AwaitedReply awaited = protocol::AwaitedReplyOf(frame, length, command);
-  return QueueRequest(frame, length, static_cast<std::uint32_t>(timeout_ms), command, awaited.address,
-                      RetriesFor(frame, length));
+  // A wait of 0 goes through the queue too, in its turn: it is written once and its
+  // reply, should one come, cannot pass for the answer to the request after it.
+  if (timeout_ms <= 0) return QueueRequest(frame, length, 0, 0);
+  return QueueRequest(frame, length, static_cast<std::uint32_t>(timeout_ms), command, RetriesFor(frame, length));
 }
 
 std::uint32_t COrvaneComm::RetriesFor(const std::uint8_t* frame, std::uint32_t length) const {
@@ -88,9 +81,9 @@ void COrvaneComm::ProcessReceived() {
   COMMBUFF& buffer = ReceiveBuffer();
   // The reader waits in its send while this runs, so the buffer holds still.
   if (buffer.GetSize() == 0) return;
+  // Each reply is judged before it is stored: a stale one must not reach the image.
   const serial::CutResult cut = serial::CutReplies(
-      buffer.Front(), buffer.GetSize(),
-      [this](const std::uint8_t* bytes, std::size_t size) { return proxy_.RxD(bytes, size); },
+      buffer.Front(), buffer.GetSize(), protocol::RecogniseFrame,
       [this](const protocol::ParseResult& parsed, const std::uint8_t* reply) {
         TakeReply(parsed, reply);
         return true;
@@ -99,16 +92,15 @@ void COrvaneComm::ProcessReceived() {
 }
 
 void COrvaneComm::TakeReply(const protocol::ParseResult& parsed, const std::uint8_t* reply) {
-  if (parsed.reply_code == 0) return;
   const auto code = static_cast<std::uint32_t>(parsed.reply_code);
-  const bool answered = AcknowledgeReply(code, protocol::EchoedBlockAddress(reply, parsed.result));
   // A late or duplicated answer to a request that no longer waits must not pass for the
-  // answer to the one that does.
-  if (answered || !protocol::IsStaleUnlessAwaited(code)) {
-    notices_.Post(protocol::OrvaneRxDataMessage(), static_cast<platform::WParam>(parsed.reply_code), 0);
-  } else {
+  // answer to the one that does, nor change the image.
+  if (code != 0 && AcknowledgeReply(code, reply, parsed.result) == protocol::ReplyMatcher::Verdict::kStale) {
     trace.Printf("COrvaneComm::ProcessReceived :: stale reply [0x%.2X] dropped\n", parsed.reply_code);
+    return;
   }
+  proxy_.RxD(reply, parsed.result);
+  if (code != 0) notices_.Post(protocol::OrvaneRxDataMessage(), static_cast<platform::WParam>(parsed.reply_code), 0);
 }
 
 void COrvaneComm::OnRxTimeout(std::uint32_t code) {

@@ -30,9 +30,8 @@ class COrvaneComm : public CSerialPort {
   // notice go.
   const platform::WindowHandle& Notices() const { return notices_; }
 
-  // Timeout 0 writes at once (1 after a complete write and a 50 ms pause, else 0); any
-  // other timeout queues the frame with its command byte as the awaited code (and a block
-  // write's address as the address its reply must not contradict).
+  // Queues the frame: with timeout 0 it is written once in its turn and nothing waits for
+  // its reply; any other timeout awaits the reply to its command byte.
   int TxD(int timeout_ms, std::uint32_t length, const std::uint8_t* frame);
 
   // How many times a read or block write whose reply does not come is sent again before

@@ -186,8 +186,9 @@ void CSerialPort::Close() {
     ShutDevice(*session);
   }
   {
+    // What the controller has shown of itself holds for one connection only.
     std::lock_guard guard(await_lock_);
-    awaited_ = {};
+    matcher_ = {};
   }
   transmit_.Clear();
   receive_.Clear();
@@ -251,11 +252,10 @@ std::uint32_t CSerialPort::WriteOn(Session& session, const std::uint8_t* bytes, 
 }
 
 int CSerialPort::QueueRequest(const std::uint8_t* bytes, std::uint32_t n, std::uint32_t timeout_ms,
-                              std::uint32_t awaited_code, std::optional<std::uint16_t> awaited_address,
-                              std::uint32_t retries) {
+                              std::uint32_t awaited_code, std::uint32_t retries) {
   if (!session_ || session_->lost) return 0;
   // Header and data go in with one append, so the transmit thread never sees half a request.
-  const RequestHeader header{n, timeout_ms, awaited_code, awaited_address ? *awaited_address : kNoAddress, retries};
+  const RequestHeader header{n, timeout_ms, awaited_code, retries};
   auto record = std::make_unique<std::uint8_t[]>(sizeof header + n);
   std::memcpy(record.get(), &header, sizeof header);
   if (n > 0) std::memcpy(record.get() + sizeof header, bytes, n);
@@ -264,26 +264,45 @@ int CSerialPort::QueueRequest(const std::uint8_t* bytes, std::uint32_t n, std::u
   return 1;
 }
 
-bool CSerialPort::AcknowledgeReply(std::uint32_t code, std::optional<std::uint16_t> echoed_address) {
+protocol::ReplyMatcher::Verdict CSerialPort::AcknowledgeReply(std::uint32_t code, const std::uint8_t* reply,
+                                                              std::size_t n) {
   std::lock_guard guard(await_lock_);
-  if (!protocol::Answers(awaited_, code, echoed_address)) return false;
-  awaited_ = {};
-  if (session_) session_->reply_arrived.Set();
-  return true;
+  const auto verdict = matcher_.Take(code, reply, n);
+  if (verdict == protocol::ReplyMatcher::Verdict::kAnswers && session_) session_->reply_arrived.Set();
+  return verdict;
 }
 
 std::uint32_t CSerialPort::AwaitedCode() const {
   std::lock_guard guard(await_lock_);
-  return awaited_.code;
+  return matcher_.AwaitedCode();
 }
 
 std::uint32_t CSerialPort::ClaimTimedOut() {
   std::lock_guard guard(await_lock_);
-  const std::uint32_t code = awaited_.code;
-  // A write's acknowledgement that comes after its time-out was told is stale: the owner
-  // has already counted the write as not saved. Other replies still carry their data.
-  if (awaited_.address) awaited_ = {};
+  const std::uint32_t code = matcher_.AwaitedCode();
+  // A reply that comes after the time-out was told is stale: the owner has already
+  // counted the request as unanswered.
+  matcher_.GiveUp(std::chrono::steady_clock::now());
   return code;
+}
+
+void CSerialPort::NoteHeard() {
+  std::lock_guard guard(await_lock_);
+  matcher_.Heard(std::chrono::steady_clock::now());
+}
+
+void CSerialPort::HoldForStaleReplies(Session& session) {
+  while (!session.stop) {
+    std::chrono::steady_clock::duration left;
+    {
+      std::lock_guard guard(await_lock_);
+      left = matcher_.HoldLeft(std::chrono::steady_clock::now());
+    }
+    if (left <= std::chrono::steady_clock::duration::zero()) return;
+    // Woken early only by Close (the eventfd stays readable once stopping).
+    pollfd wake{session.wake_fd, POLLIN, 0};
+    ::poll(&wake, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+  }
 }
 
 void CSerialPort::Arm(Session& session, const RequestHeader& header, const std::uint8_t* bytes, bool last_attempt) {
@@ -294,9 +313,7 @@ void CSerialPort::Arm(Session& session, const RequestHeader& header, const std::
   {
     std::lock_guard guard(await_lock_);
     session.reply_arrived.Reset();
-    awaited_.code = header.awaited_code;
-    awaited_.address.reset();
-    if (header.awaited_address != kNoAddress) awaited_.address = static_cast<std::uint16_t>(header.awaited_address);
+    matcher_.Await(bytes, header.length, header.awaited_code);
   }
   session.reply_timeout_ms = header.timeout_ms;
   session.last_attempt = last_attempt;
@@ -331,11 +348,17 @@ void CSerialPort::TransmitLoop(std::shared_ptr<Session> session) {
     }
     const std::uint8_t* bytes = record.get() + sizeof header;
     if (header.timeout_ms == 0) {
+      // Sent once and never again: nothing waits for its reply, which is stale if it comes.
       WriteOn(*session, bytes, header.length);
+      {
+        std::lock_guard guard(await_lock_);
+        matcher_.SentWithoutWait(bytes, header.length, std::chrono::steady_clock::now());
+      }
       transmit_.Consume(static_cast<std::uint32_t>(sizeof header + header.length));
       continue;
     }
     transmit_.Consume(static_cast<std::uint32_t>(sizeof header + header.length));
+    HoldForStaleReplies(*session);
     SendRequest(*session, header, bytes);
   }
 }
@@ -427,6 +450,7 @@ void CSerialPort::ReaderLoop(std::shared_ptr<Session> session) {
       return;
     }
     receive_.Append(chunk, static_cast<std::uint32_t>(got));
+    NoteHeard();
     if (!session->owner) continue;
     session->reader_in_send = true;
     session->owner.Send(RxDataMessage(), static_cast<platform::WParam>(session->port_number),

@@ -47,10 +47,8 @@ class CSerialPort {
     std::uint32_t length;
     std::uint32_t timeout_ms;
     std::uint32_t awaited_code;
-    std::uint32_t awaited_address;  // kNoAddress unless the reply must echo a block address
-    std::uint32_t retries;          // times the request is sent again when its reply does not come
+    std::uint32_t retries;  // times the request is sent again when its reply does not come
   };
-  static constexpr std::uint32_t kNoAddress = 0xFFFFFFFFu;
 
   static platform::MessageId RxDataMessage();
   static platform::MessageId RxTimeoutMessage();
@@ -92,19 +90,20 @@ class CSerialPort {
   // Bytes the driver took; 0 when the port is closed or lost.
   std::uint32_t Write(const std::uint8_t* bytes, std::uint32_t n);
   // 1 queued, 0 when the port is closed or lost. The request goes out when the ones
-  // before it are answered or timed out; with timeout_ms 0 nothing is awaited. With an
-  // awaited address, a reply naming another block address does not release it. A request
-  // whose reply does not come is sent again up to `retries` times before its time-out is told.
+  // before it are answered or timed out, and once stale replies to an earlier one have
+  // had time to pass (protocol::ReplyMatcher); with timeout_ms 0 it is written once and
+  // nothing is awaited. A request whose reply does not come is sent again up to
+  // `retries` times before its time-out is told.
   int QueueRequest(const std::uint8_t* bytes, std::uint32_t n, std::uint32_t timeout_ms,
-                   std::uint32_t awaited_code, std::optional<std::uint16_t> awaited_address = std::nullopt,
-                   std::uint32_t retries = 0);
+                   std::uint32_t awaited_code, std::uint32_t retries = 0);
   // Re-applies the line settings to the open port; nonzero when the driver took them.
   int ApplySettings();
 
-  // The reply with this code (naming this block address, if any) arrived: if it answers
-  // the request in flight, clears the awaited code, releases the transmit queue and
-  // returns true. A reply to anything else changes nothing.
-  bool AcknowledgeReply(std::uint32_t code, std::optional<std::uint16_t> echoed_address = std::nullopt);
+  // A reply with this code arrived (reply: its frame). When it answers the request in
+  // flight, the awaited code is cleared and the transmit queue released. A stale reply
+  // (late or duplicated) is to be dropped; an unasked one carries its own data.
+  protocol::ReplyMatcher::Verdict AcknowledgeReply(std::uint32_t code, const std::uint8_t* reply = nullptr,
+                                                   std::size_t n = 0);
   std::uint32_t AwaitedCode() const;
 
   // Bytes received and not yet consumed; the owner examines and removes them.
@@ -126,6 +125,9 @@ class CSerialPort {
   bool NextRequest(RequestHeader& header, std::unique_ptr<std::uint8_t[]>& record);
   void Arm(Session& session, const RequestHeader& header, const std::uint8_t* bytes, bool last_attempt);
   void SendRequest(Session& session, const RequestHeader& header, const std::uint8_t* bytes);
+  // Waits until stale replies to an earlier request have had time to pass.
+  void HoldForStaleReplies(Session& session);
+  void NoteHeard();
   // The awaited code of a request whose last wait ran out (0 when its reply beat it).
   std::uint32_t ClaimTimedOut();
   static void AwaitDone(Session& session, std::uint32_t timeout_ms);
@@ -144,7 +146,7 @@ class CSerialPort {
   // and the reply-arrived event change together under this lock, so a late reply to an
   // earlier request can never release the next one.
   mutable std::mutex await_lock_;
-  protocol::AwaitedReply awaited_;
+  protocol::ReplyMatcher matcher_;
 
   std::shared_ptr<Session> session_;
   std::thread reader_;

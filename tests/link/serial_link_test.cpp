@@ -221,31 +221,30 @@ TEST_F(DirectLink, QueuedWritesGoOutOneAtATimeAndOnlyTheAwaitedReplyReleasesThem
 // A late, duplicated or reordered acknowledgement never stands for another write: the
 // kernel dropping one write and repeating the reply to the one before must leave that
 // write told as not saved.
-TEST_F(DirectLink, WriteReplyReleasesOnlyTheWriteAtItsAddress) {
+// Bytes 4-7 of an acknowledgement are not relied on: one that names no address, or another
+// block's, answers the write in flight; one that comes when nothing waits, or after the
+// write's time-out was told, counts for nothing.
+TEST_F(DirectLink, WriteReplyReleasesTheWriteInFlightAndStaleOnesNothing) {
   proxy_.SetRetries(0);
   const auto first = protocol::BuildBlockWrite(0x010, Bytes{0x01}.data(), 1, 400);
   const auto second = protocol::BuildBlockWrite(0x011, Bytes{0x02}.data(), 1, 400);
   ASSERT_EQ(protocol::SendRequest(&proxy_, *first), 1);
   ASSERT_EQ(protocol::SendRequest(&proxy_, *second), 1);
   ASSERT_EQ(Collect(device_, first->frame.size(), 2s), first->frame);
-
-  ASSERT_TRUE(device_.Send(BlockWriteReply(0x011)));  // ahead of its turn: releases nothing
-  EXPECT_EQ(Collect(device_, 1, 150ms), Bytes{});
-  ASSERT_TRUE(device_.Send(BlockWriteReply(0x010)));
+  ASSERT_TRUE(device_.Send(BlockWriteReply(0x000)));  // names no address
   ASSERT_EQ(Collect(device_, second->frame.size(), 2s), second->frame);
+  ASSERT_TRUE(WaitUntil([&] { return owner_.Count(protocol::kCodeBlockWrite) == 1; }, 2s));
 
-  ASSERT_TRUE(device_.Send(BlockWriteReply(0x010)));  // a duplicate of the first one's reply
+  // The second one's reply is lost; its time-out is told once.
   const auto unsaved = [&] { return Occurrences(owner_.other, protocol::OrvaneUnsavedMessage()); };
   ASSERT_TRUE(WaitUntil([&] { return unsaved() == 1 && !owner_.timeouts.empty(); }, 2s));
-  EXPECT_EQ(owner_.other_w[static_cast<std::size_t>(
-                std::find(owner_.other.begin(), owner_.other.end(), protocol::OrvaneUnsavedMessage()) -
-                owner_.other.begin())],
-            platform::WParam{0x011});
   EXPECT_EQ(owner_.timeouts, std::vector<int>{protocol::kCodeBlockWrite});
 
-  ASSERT_TRUE(device_.Send(BlockWriteReply(0x011)));  // later than its wait
+  // Late, and with nothing waiting: dropped, and the image is not touched.
+  ASSERT_TRUE(device_.Send(BlockWriteReply(0x011)));
+  ASSERT_TRUE(device_.Send(BlockWriteReply(0x010)));
   WaitUntil([] { return false; }, 200ms);
-  EXPECT_EQ(owner_.Count(protocol::kCodeBlockWrite), 1);  // only the first write's answer counted
+  EXPECT_EQ(owner_.Count(protocol::kCodeBlockWrite), 1);
   EXPECT_EQ(link().ReceiveBuffer().GetSize(), 0u);
 }
 
@@ -538,17 +537,26 @@ TEST(SerialLink, PortTheUserMayNotOpenIsReportedAndTheSearchGoesOn) {
 
 // A frame sent with no wait goes out at once, past a request that still waits for its
 // reply, and the call returns only after the pause that lets the controller take it.
-TEST_F(DirectLink, ImmediateWriteGoesOutAtOnceAndPausesAfterward) {
+// A write with wait 0 goes once, in its turn, and nothing waits for it: its reply, should
+// one come, is stale, and the next request is held back until the line is quiet.
+TEST_F(DirectLink, WriteWithoutWaitGoesOnceInItsTurnAndItsReplyIsStale) {
   const auto waiting = protocol::BuildBlockWrite(0x10, Bytes{0x01}.data(), 1, 5000);
   ASSERT_EQ(protocol::SendRequest(&proxy_, *waiting), 1);
   ASSERT_EQ(Collect(device_, waiting->frame.size(), 2s), waiting->frame);
 
-  const auto immediate = protocol::BuildBlockWrite(0x11, Bytes{0x02}.data(), 1, 0);
-  const auto started = std::chrono::steady_clock::now();
+  const auto immediate = protocol::BuildBlockWrite(0x30, Bytes{0x02}.data(), 1, 0);
+  const auto after = protocol::BuildBlockWrite(0x11, Bytes{0x03}.data(), 1, 5000);
   ASSERT_EQ(protocol::SendRequest(&proxy_, *immediate), 1);
-  EXPECT_GE(std::chrono::steady_clock::now() - started, 50ms);
-  EXPECT_EQ(Collect(device_, immediate->frame.size(), 2s), immediate->frame);
-  EXPECT_EQ(link().AwaitedCode(), std::uint32_t{protocol::kCommandBlockWrite});  // still the first one's
+  ASSERT_EQ(protocol::SendRequest(&proxy_, *after), 1);
+  EXPECT_EQ(Collect(device_, 1, 150ms), Bytes{});  // behind the write that waits
+  ASSERT_TRUE(device_.Send(BlockWriteReply(0x10)));
+  ASSERT_EQ(Collect(device_, immediate->frame.size(), 2s), immediate->frame);
+  // Its late reply comes while the next write is held back: it releases nothing.
+  ASSERT_TRUE(device_.Send(BlockWriteReply(0x30)));
+  ASSERT_EQ(Collect(device_, after->frame.size(), 3s), after->frame);
+  EXPECT_EQ(link().AwaitedCode(), std::uint32_t{protocol::kCommandBlockWrite});
+  EXPECT_EQ(owner_.Count(protocol::kCodeBlockWrite), 1);
+  EXPECT_EQ(Collect(device_, 1, 300ms), Bytes{});  // sent once, never again
 
   link().Close();
   EXPECT_EQ(protocol::SendRequest(&proxy_, *immediate), 0);

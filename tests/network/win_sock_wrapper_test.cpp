@@ -129,7 +129,7 @@ TEST(WinSockWrapper, ResolvesHostNames) {
   EXPECT_EQ(ntohs(wrapper.TargetAddress().sin_port), peer.port());
 }
 
-TEST(WinSockWrapper, DropsDatagramsFromAnyoneButTheTarget) {
+TEST(WinSockWrapper, TakesDatagramsFromTheTargetAddressOnAnyPort) {
   UdpPeer target;
   UdpPeer other_port;                  // same address, another port
   UdpPeer other_address("127.0.0.2");  // Linux routes all of 127/8 to lo
@@ -139,11 +139,11 @@ TEST(WinSockWrapper, DropsDatagramsFromAnyoneButTheTarget) {
   const sockaddr_in wrapper_address = WrapperAddressSeenBy(wrapper, target);
 
   // Loopback keeps the order, so once the target's datagram is in, the others were seen.
-  other_port.SendTo(wrapper_address, {0xBA, 0xD1});
   other_address.SendTo(wrapper_address, {0xBA, 0xD2});
+  other_port.SendTo(wrapper_address, {0x0D, 0xD1});
   target.SendTo(wrapper_address, {0x60, 0x0D});
-  ASSERT_TRUE(wrapper.WaitForBytes(2));
-  EXPECT_EQ(wrapper.Received(), (Bytes{0x60, 0x0D}));
+  ASSERT_TRUE(wrapper.WaitForBytes(4));
+  EXPECT_EQ(wrapper.Received(), (Bytes{0x0D, 0xD1, 0x60, 0x0D}));
 }
 
 TEST(WinSockWrapper, SenderFilter) {
@@ -157,7 +157,7 @@ TEST(WinSockWrapper, SenderFilter) {
   };
   for (const Case& c : {
            Case{"the target itself", target, LoopbackAddress("127.0.0.1", 5000), true},
-           Case{"another port", target, LoopbackAddress("127.0.0.1", 5001), false},
+           Case{"another port", target, LoopbackAddress("127.0.0.1", 5001), true},
            Case{"another address", target, LoopbackAddress("127.0.0.2", 5000), false},
            Case{"anyone, broadcast target", broadcast, LoopbackAddress("10.1.2.3", 9), true},
        }) {

@@ -26,6 +26,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kPort = 193;
 
+bool Acknowledged(CSerialPort& port, std::uint32_t code) {
+  return port.AcknowledgeReply(code) == protocol::ReplyMatcher::Verdict::kAnswers;
+}
+
 class SerialPortTest : public testing::Test {
  protected:
   struct Received {
@@ -156,15 +160,15 @@ TEST_F(SerialPortTest, QueuedRequestWaitsForThePreviousReply) {
 
   EXPECT_EQ(pty_.Receive(2, 2s), (Bytes{0xA1, 0xA2}));
   EXPECT_EQ(pty_.Receive(1, 200ms), Bytes{});  // held back while the first one waits
-  EXPECT_FALSE(port_.AcknowledgeReply(0x15));    // a reply nobody waits for releases nothing
+  EXPECT_FALSE(Acknowledged(port_, 0x15));    // a reply nobody waits for releases nothing
   EXPECT_EQ(pty_.Receive(1, 100ms), Bytes{});
   EXPECT_EQ(port_.AwaitedCode(), 0x14u);
 
-  EXPECT_TRUE(port_.AcknowledgeReply(0x14));
+  EXPECT_TRUE(Acknowledged(port_, 0x14));
   // The released queue sends the next request at once, which now waits in its turn.
   EXPECT_EQ(pty_.Receive(2, 2s), (Bytes{0xB1, 0xB2}));
   EXPECT_EQ(port_.AwaitedCode(), 0x15u);
-  EXPECT_TRUE(port_.AcknowledgeReply(0x15));
+  EXPECT_TRUE(Acknowledged(port_, 0x15));
   WaitUntil([] { return false; }, 50ms);
   EXPECT_EQ(Count(CSerialPort::RxTimeoutMessage()), 0);
 }
@@ -196,10 +200,10 @@ TEST_F(SerialPortTest, DroppedReplyTimesOutOnceAndALateOneReleasesNothing) {
   }
 
   // The late reply to the first request must not release the second.
-  EXPECT_FALSE(port_.AcknowledgeReply(0x03));
+  EXPECT_FALSE(Acknowledged(port_, 0x03));
   EXPECT_EQ(port_.AwaitedCode(), 0x14u);
   EXPECT_FALSE(WaitUntil([&] { return Count(CSerialPort::RxTimeoutMessage()) > 1; }, 400ms));
-  EXPECT_TRUE(port_.AcknowledgeReply(0x14));
+  EXPECT_TRUE(Acknowledged(port_, 0x14));
 }
 
 TEST_F(SerialPortTest, WithoutOwnerBytesStillAccumulate) {
