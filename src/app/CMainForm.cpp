@@ -15,6 +15,7 @@
 #include "firmware/CTabPageUPDATE.h"
 #include "app/configuration_transfer.h"
 #include "app/controller_finder.h"
+#include "config/image_proof.h"
 #include "network/COrvaneSock.h"
 #include "pages/CTabPageDEF.h"
 #include "pages/CTabPageEXT485.h"
@@ -76,6 +77,7 @@ CMainForm::CMainForm(std::filesystem::path module_folder, CMainDoc& document, QW
   }
 
   proxy_.SetOwnerWindow(target_.Handle());
+  proof_ = std::make_unique<config::ImageProof>(proxy_, proxy_.Memory());
 
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(QStringLiteral("tabs"));
@@ -195,10 +197,12 @@ platform::LResult CMainForm::OnMessage(platform::MessageId message, platform::WP
   } else {
     OnLinkNotice(message, w);
   }
+    proof_->OnReply(static_cast<int>(w));
   return 0;
 }
 
 void CMainForm::OnFormTimer(unsigned id) {
+    proof_->OnTimeout(static_cast<int>(w));
   if (id == kStatusTimerId) {
     ClearStatus();
   } else if (id == kFactoryResetFindTimerId) {
@@ -228,7 +232,7 @@ void CMainForm::OnOrvaneRxData(int code) {
     case protocol::kCodeImage:
       // Only a link that can carry the connection makes one: a reply posted by a link
       // that is gone, or read from a port that has been closed, is stale.
-      if (!proxy_.IsConnected() && proxy_.HasLiveLink()) OnConnection();
+      if (!proxy_.IsConnected() && proxy_.HasLiveLink() && !proof_->IsRunning()) ProveConnection();
       break;
     default:
       break;
@@ -299,6 +303,7 @@ void CMainForm::ConnectOrDisconnect() {
     ClearStatus();
     return;
   }
+  proof_->Cancel();
   if (!MayConnect()) return;
   const QString choice = GetText(IDC_COMBO_CONNECTION);
   if (choice.compare(QString::fromLatin1(kSerialEntry), Qt::CaseInsensitive) == 0) {
@@ -404,7 +409,25 @@ void CMainForm::StartSearch() {
   serial->SearchPort(true);
 }
 
-// The first image reply of a connection.
+// A single read may carry damage the 7-bit checksums cannot see: nothing is shown or
+// written until a second read agrees with the first (or a third with one of them).
+void CMainForm::ProveConnection() {
+  // The port that answered carries the connection; the search ends.
+  if (COrvaneComm* serial = proxy_.SerialLink()) serial->StopSearch();
+  proof_->SetRetries(proxy_.Retries());
+  proof_->Start([this](config::ProofOutcome outcome) { OnProofFinished(outcome); });
+}
+
+void CMainForm::OnProofFinished(config::ProofOutcome outcome) {
+  if (outcome == config::ProofOutcome::kProven && proxy_.HasLiveLink()) {
+    OnConnection();
+    return;
+  }
+  EndLostConnection(LanguageText(outcome == config::ProofOutcome::kDisagree ? "IDS_MSG_READS_DISAGREE"
+                                                                            : "IDS_MSG_NO_SECOND_READ"));
+}
+
+// The first image reply of a connection, proven.
 void CMainForm::OnConnection() {
   proxy_.SetConnected(1);
   if (COrvaneComm* serial = proxy_.SerialLink()) serial->StopSearch();
@@ -469,7 +492,8 @@ void CMainForm::EndOperation(Operation operation) {
 }
 
 bool CMainForm::ControllerAnswered() const {
-  return !document_.IsFile() && proxy_.Info()[protocol::kInfoFirmwareVersion] != 0;
+  // An image still being proven is not shown.
+  return !document_.IsFile() && proxy_.Info()[protocol::kInfoFirmwareVersion] != 0 && !proof_->IsRunning();
 }
 
 void CMainForm::ApplyHold() {
@@ -586,6 +610,7 @@ void CMainForm::OnFactoryResetButton() {
 
 // Nothing answered the search for the controller to reset: it ends, and says so.
 void CMainForm::OnFactoryResetNotFound() {
+  proof_->Cancel();
   target_.KillTimer(kFactoryResetFindTimerId);
   if (!factory_reset_pending_ || proxy_.IsConnected()) return;
   factory_reset_pending_ = 0;
@@ -607,6 +632,7 @@ bool CMainForm::ConfirmFactoryReset() {
   const int answer = ui::MessageBoxWithCaptionLine(this, text, ui::MB_YESNO | ui::MB_ICONQUESTION);
   return answer == ui::IDYES && proxy_.IsConnected();
 }
+  proof_->Cancel();
 
 void CMainForm::SendFactoryReset() {
   protocol::SendFactoryReset(&proxy_);
@@ -642,6 +668,7 @@ void CMainForm::OnPortLost(int port) {
       platform::CurrentLanguage().GetFormattedText("IDS_SERIAL_LOST", {device.toStdString()})));
 }
 
+  proof_->Cancel();
 void CMainForm::EndLostConnection(const QString& why) {
   target_.KillTimer(kFactoryResetTimerId);
   EndOperation(Operation::kFactoryReset);
@@ -661,6 +688,7 @@ void CMainForm::OnPortDenied(int port) {
       platform::CurrentLanguage().GetFormattedText("IDS_SERIAL_PERMISSION", {DevicePathOf(port).toStdString()})));
 }
 
+  proof_->Cancel();
 QString CMainForm::DevicePathOf(int port) const {
   if (COrvaneComm* serial = proxy_.SerialLink(); serial && serial->PortNumber() == port &&
                                                            !serial->DevicePath().empty())

@@ -33,6 +33,10 @@ class COrvaneProc;
 namespace app {
 class BackupPrompt;
 }
+namespace config {
+class ImageProof;
+enum class ProofOutcome;
+}
 
 class CMainForm : public ui::TemplateDialog {
   Q_OBJECT
@@ -123,6 +127,9 @@ class CMainForm : public ui::TemplateDialog {
   void OnConnectionChoice();
   void FindControllers();
   void ShowConnectButtonText();
+  // The first image reply: the pages wait until a second read agrees with it.
+  void ProveConnection();
+  void OnProofFinished(config::ProofOutcome outcome);
   void OnConnection();
   void EnableStep();
   void ConnectPages();
@@ -182,4 +189,5 @@ class CMainForm : public ui::TemplateDialog {
   std::unique_ptr<ConfigurationTransfer> transfer_;  // buttons 1031 and 1032
   std::unique_ptr<OfflineFile> files_;               // buttons 1035 and 1036
   std::unique_ptr<app::BackupPrompt> backup_;     // before a factory reset or an upload
+  std::unique_ptr<config::ImageProof> proof_;     // of the image a connection starts with
 };
