@@ -95,7 +95,8 @@ int main() {
     max_rss_kb = std::max(max_rss_kb, run.max_rss_kb);
   }
   const double read_time = Median(read_times);
-  constexpr double kReadLimit = 1.3;
+  // The image is proven by a second read-all before it is printed: two exchanges.
+  constexpr double kReadLimit = 2.1;
   std::printf("orvane --port PTY read at 9600 baud, median of %d     %8.3f s  (line time %.3f s; ratio %.3f, limit <= %.1f)\n",
               kRuns, read_time, line_time, read_time / line_time, kReadLimit);
 
