@@ -34,7 +34,7 @@ QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_
 int LoadConfiguration(Console& console, const std::string& path, Configuration& out) {
   const config::FileResult result = config::ReadConfigurationFile(Q(path), &out);
   if (result.ok()) return kExitOk;
-  console.Message(result.message);
+  console.Message(Printable(result.message));
   return kExitBadFile;
 }
 
@@ -135,7 +135,8 @@ int WriteAndVerify(Context& context, const Image& target, std::vector<const Sett
     console.Message(what + ": stopped; the controller may hold part of the change (run it again)");
     return kExitFailed;
   }
-  if (progress) progress->Finish(report->Success() ? "done" : "failed");
+  if (progress && report->Success()) progress->Succeed();
+  if (progress && !report->Success()) progress->Finish("failed");
 
   const Image now = config::ImageOf(session.Memory());
   for (const config::BlockWrite& write : report->unacknowledged) {
@@ -227,12 +228,12 @@ int KeepAutomaticBackup(Context& context, const CommandArgs& args, std::string& 
   // The session's image is proven (two reads that agree) before anything uses it.
   const config::BackupResult backup = config::SaveAutoBackup(context.session->Memory());
   if (!backup.ok) {
-    context.console.Message("cannot keep an automatic backup (" + backup.error +
+    context.console.Message("cannot keep an automatic backup (" + Printable(backup.error) +
                             "); nothing was changed (--no-backup goes on without one)");
     return kExitFailed;
   }
   path = backup.path.toStdString();
-  context.console.Message("automatic backup: " + path);
+  context.console.Message("automatic backup: " + Printable(path));
   return kExitOk;
 }
 
@@ -273,7 +274,7 @@ int RunGet(Context& context, const CommandArgs& args) {
   }
   for (const std::string& name : args.operands) {
     if (config::FindSetting(name) == nullptr) {
-      console.Message("unknown setting '" + name + "' (orvane read lists them)");
+      console.Message("unknown setting '" + Printable(name) + "' (orvane read lists them)");
       return kExitUsage;
     }
   }
@@ -283,7 +284,7 @@ int RunGet(Context& context, const CommandArgs& args) {
   for (const std::string& name : args.operands) {
     const Setting* setting = config::FindSetting(name);
     if (!Present(settings, setting)) {
-      console.Message(name + " is not in " + args.Value("--file") + " (a partial profile)");
+      console.Message(name + " is not in " + Printable(args.Value("--file")) + " (a partial profile)");
       return kExitFailed;
     }
     const std::string value = config::ValueText(*setting, settings.image);
@@ -309,20 +310,20 @@ int RunSet(Context& context, const CommandArgs& args) {
   for (const std::string& operand : args.operands) {
     const auto equals = operand.find('=');
     if (equals == std::string::npos || equals == 0) {
-      console.Message("'" + operand + "' is not NAME=VALUE");
+      console.Message("'" + Printable(operand) + "' is not NAME=VALUE");
       return kExitUsage;
     }
     const std::string name = operand.substr(0, equals);
     const Setting* setting = config::FindSetting(name);
     if (setting == nullptr) {
-      console.Message("unknown setting '" + name + "' (orvane read lists them)");
+      console.Message("unknown setting '" + Printable(name) + "' (orvane read lists them)");
       return kExitUsage;
     }
     given.push_back({setting, operand.substr(equals + 1)});
     assignments.push_back({setting, operand.substr(equals + 1)});
   }
   const std::vector<config::Refusal> refused = config::RefusedValues(given);
-  for (const config::Refusal& why : refused) console.Message(config::EnglishWords(why));
+  for (const config::Refusal& why : refused) console.Message(Printable(config::EnglishWords(why)));
   if (!refused.empty()) return kExitUsage;
 
   const std::string path = args.Value("--file");
@@ -335,10 +336,10 @@ int RunSet(Context& context, const CommandArgs& args) {
       return status;
     const config::FileResult written = config::WriteConfigurationFile(Q(path), edited);
     if (!written.ok()) {
-      console.Message(written.message);
+      console.Message(Printable(written.message));
       return kExitFailed;
     }
-    if (!written.written_note.empty()) console.Message(written.written_note);
+    if (!written.written_note.empty()) console.Message(Printable(written.written_note));
     if (console.Json()) {
       QJsonObject values;
       for (const Assignment& a : assignments) {
@@ -374,16 +375,16 @@ int RunBackup(Context& context, const CommandArgs& args) {
   const std::string& path = args.operands[0];
   const config::FileResult written = config::WriteConfigurationFile(Q(path), configuration);
   if (!written.ok()) {
-    console.Message(written.message);
+    console.Message(Printable(written.message));
     return kExitFailed;
   }
-  if (!written.written_note.empty()) console.Message(written.written_note);
+  if (!written.written_note.empty()) console.Message(Printable(written.written_note));
   if (path == "-")
     console.Message("configuration written to standard output");
   else if (console.Json())
     console.Document(QJsonObject{{"file", Q(path)}, {"mac", Q(configuration.mac)}, {"firmware", Q(configuration.firmware)}});
   else
-    console.Line("saved " + path);
+    console.Line("saved " + Printable(path));
   return kExitOk;
 }
 

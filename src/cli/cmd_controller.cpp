@@ -65,7 +65,7 @@ int RunInfo(Context& context, const CommandArgs& args) {
                                  {"addresses", addresses}});
     return kExitOk;
   }
-  console.Line("link      " + context.session->Where());
+  console.Line("link      " + Printable(context.session->Where()));
   console.Line("firmware  " + version);
   // A serial controller sends its status only by itself: zeros would be a guess.
   console.Line("status    " + (status ? status_bytes : std::string("not known")));
@@ -87,7 +87,7 @@ int RunFunction(Context& context, const CommandArgs& args) {
   if (function == nullptr) {
     std::string names;
     for (const Function& candidate : kFunctions) names += std::string(names.empty() ? "" : ", ") + candidate.name;
-    console.Message("unknown function '" + args.operands[0] + "'; one of " + names);
+    console.Message("unknown function '" + Printable(args.operands[0]) + "'; one of " + names);
     return kExitUsage;
   }
   if (const int status = context.Connect(); status != kExitOk) return status;

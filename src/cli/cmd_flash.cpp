@@ -58,13 +58,13 @@ int RunFlash(Context& context, const CommandArgs& args) {
   }
   const std::string& path = args.operands[0];
   if (const std::string refused = FirmwareFileProblem(path); !refused.empty()) {
-    console.Message(path + ": " + refused);
+    console.Message(Printable(path) + ": " + Printable(refused));
     return kExitBadFile;
   }
   CAtmegaFw file;
   std::error_code unread;
   if (!file.Load(path, &unread)) {
-    console.Message(path + (unread ? ": cannot be read (" + platform::DescribeLoadError(unread) + ")"
+    console.Message(Printable(path) + (unread ? ": cannot be read (" + platform::DescribeLoadError(unread) + ")"
                                    : ": not a firmware file for the controller"));
     return kExitBadFile;
   }
@@ -91,7 +91,7 @@ int RunFlash(Context& context, const CommandArgs& args) {
   });
   Progress progress(console, "flash", file.Size(), "bytes");
   if (upload.Start() != firmware::UploadState::kRunning) {
-    console.Message("flash: the start command could not be written to " + session.Where());
+    console.Message("flash: the start command could not be written to " + Printable(session.Where()));
     return kExitFailed;
   }
   std::uint32_t shown = 0;
@@ -105,7 +105,10 @@ int RunFlash(Context& context, const CommandArgs& args) {
 
   const firmware::UploadState state = end->state;
   const std::string name(firmware::UploadStateName(state));
-  progress.Finish(state == firmware::UploadState::kCompleted ? "done" : name);
+  if (state == firmware::UploadState::kCompleted)
+    progress.Succeed();
+  else
+    progress.Finish(name);
   if (console.Json())
     console.Document(QJsonObject{{"file", QString::fromStdString(path)},
                                  {"result", QString::fromStdString(name)},
@@ -113,7 +116,7 @@ int RunFlash(Context& context, const CommandArgs& args) {
                                  {"total", static_cast<qint64>(upload.Progress().total)},
                                  {"resends", static_cast<qint64>(upload.Progress().resends)}});
   if (state == firmware::UploadState::kCompleted) {
-    if (!console.Json()) console.Line("firmware uploaded to " + session.Where());
+    if (!console.Json()) console.Line("firmware uploaded to " + Printable(session.Where()));
     return kExitOk;
   }
   std::string what = "failed (" + name + ")";

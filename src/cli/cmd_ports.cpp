@@ -71,7 +71,7 @@ int RunPorts(Context& context, const CommandArgs& args) {
   const Inventory inventory = TakeInventory(InventoryOptions{}, true);
   // Told only when the list asked for it: otherwise it is noise on every call.
   for (const std::string& device : inventory.consoles_left_out)
-    if (AskedFor(device)) console.Message(device + " is the kernel console: left out, never opened");
+    if (AskedFor(device)) console.Message(Printable(device) + " is the kernel console: left out, never opened");
 
   std::vector<ProbeResult> results;
   if (probe) {
@@ -139,8 +139,8 @@ int RunPorts(Context& context, const CommandArgs& args) {
       }
       const std::string what = Describe(port);
       if (!what.empty()) line += "  " + what;
-      console.Line(line);
-      for (const std::string& name : port.by_id) console.Line("     " + name);
+      console.Line(Printable(line));
+      for (const std::string& name : port.by_id) console.Line("     " + Printable(name));
     }
   }
   if (probe && !answered) {

@@ -21,14 +21,14 @@ int Import(Context& context, const std::string& path) {
   // Read whole and checked before anything is asked of the controller.
   const std::optional<projector::ProtocolFileContents> contents = projector::ReadProtocolFile(path, error);
   if (!contents) {
-    console.Message((path == "-" ? "standard input" : path) + ": cannot be imported (" +
+    console.Message((path == "-" ? "standard input" : Printable(path)) + ": cannot be imported (" +
                     platform::DescribeLoadError(error) + "); nothing was changed");
     return kExitBadFile;
   }
   if (const auto refused = config::ProtocolFileRefusals(*contents); !refused.empty()) {
     std::string words = config::EnglishWords(refused);
     words.pop_back();  // the last line's break
-    console.Message((path == "-" ? "standard input" : path) + ": cannot be imported; nothing was changed\n" + words);
+    console.Message((path == "-" ? "standard input" : Printable(path)) + ": cannot be imported; nothing was changed\n" + words);
     return kExitBadFile;
   }
   if (const int status = context.Connect(); status != kExitOk) return status;
@@ -72,7 +72,7 @@ int Import(Context& context, const std::string& path) {
     return kExitMismatch;
   }
   if (!console.Json())
-    console.Line("projector \"" + imported.name + "\": " + std::to_string(sent) +
+    console.Line("projector \"" + Printable(imported.name) + "\": " + std::to_string(sent) +
                  " writes acknowledged and verified by read-back");
   return kExitOk;
 }
@@ -100,16 +100,16 @@ int Export(Context& context, const std::string& path) {
   if (path == "-") return ExportToStandardOutput(context);
   const projector::ExportResult result = projector::ExportProtocolFile(context.session->Memory().image, path);
   if (!result.written) {
-    console.Message(platform::NotWrittenText(path, result.error));
+    console.Message(Printable(platform::NotWrittenText(path, result.error)));
     return kExitFailed;
   }
-  if (!result.written_note.empty()) console.Message(result.written_note);
+  if (!result.written_note.empty()) console.Message(Printable(result.written_note));
   if (result.defaulted_line_setting)
     console.Message("projector export: a line setting the controller does not hold was written as its default");
   if (console.Json())
     console.Document(QJsonObject{{"file", QString::fromStdString(path)}});
   else
-    console.Line("saved " + path);
+    console.Line("saved " + Printable(path));
   return kExitOk;
 }
 

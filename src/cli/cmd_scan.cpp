@@ -41,7 +41,7 @@ std::optional<std::vector<network::Ipv4Network>> NetworksToScan(const CommandArg
     std::string error;
     const auto parsed = network::ParseScanNetwork(operand, error);
     if (!parsed) {
-      console.Message(error + "\nTry 'orvane scan --help'.");
+      console.Message(Printable(error) + "\nTry 'orvane scan --help'.");
       return std::nullopt;
     }
     networks.push_back(*parsed);
@@ -105,7 +105,7 @@ void PrintTable(Console& console, const std::vector<Row>& rows) {
                        Column(summary ? (summary->dhcp ? "dhcp" : "fixed") : "-", 10) + Column(StateOf(row), 7) +
                        field(&network::ControllerSummary::index);
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    console.Line(line);
+    console.Line(Printable(line));
   }
 }
 
@@ -140,7 +140,7 @@ int RunScan(Context& context, const CommandArgs& args) {
   std::string error;
   const auto addresses = network::ScanAddresses(*networks, limit, error);
   if (!addresses) {
-    console.Message(error);
+    console.Message(Printable(error));
     return kExitUsage;
   }
 

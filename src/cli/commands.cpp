@@ -203,7 +203,7 @@ namespace {
 
 int UsageError(Console& console, const std::string& error, const Command* command) {
   const std::string about = command ? std::string(command->name) + " --help" : "--help";
-  console.Message((command ? std::string(command->name) + ": " : std::string()) + error + "\nTry 'orvane " + about +
+  console.Message((command ? std::string(command->name) + ": " : std::string()) + Printable(error) + "\nTry 'orvane " + about +
                   "'.");
   return kExitUsage;
 }
@@ -286,7 +286,13 @@ int RunArguments(const std::vector<std::string>& args, Console& console) {
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args, Console& console) {
-  const int status = InterruptedExitStatus(RunArguments(args, console));
+  int status = InterruptedExitStatus(RunArguments(args, console));
+  // A message or progress that never arrived is a failure too; the reason can still go in
+  // a JSON result's error object.
+  if (const std::error_code error = console.ErrorOutputFailure(); error && status == kExitOk) {
+    status = kExitFailed;
+    console.Message("standard error: " + platform::NotWrittenText(error));
+  }
   // A result that never arrived is a failure, whatever the command thought: a script
   // reading nothing would take it for "no differences".
   if (const std::error_code error = console.FinishOutput(status)) {

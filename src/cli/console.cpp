@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <iostream>
 
+#include "platform/text_field.h"
+#include "platform/utf8.h"
 
 namespace cli {
 
@@ -16,6 +18,10 @@ bool Console::InIsTerminal() const { return ::isatty(STDIN_FILENO) == 1; }
 
 void Console::CheckOut(bool ok) {
   if (!ok && !out_error_) out_error_.assign(errno != 0 ? errno : EIO, std::generic_category());
+}
+
+void Console::CheckErr(bool ok) {
+  if (!ok && !err_error_) err_error_.assign(errno != 0 ? errno : EIO, std::generic_category());
 }
 
 void Console::Line(const std::string& text) {
@@ -57,22 +63,54 @@ std::error_code Console::FinishOutput(int status) {
 
 void Console::Message(const std::string& text) {
   last_message_ = text.substr(0, text.find('\n'));  // without the "Try ..." hint
-  std::fprintf(err_, "orvane: %s\n", text.c_str());
-  std::fflush(err_);
+  errno = 0;
+  CheckErr(std::fprintf(err_, "orvane: %s\n", text.c_str()) >= 0 && std::fflush(err_) == 0);
 }
 
 void Console::Raw(const std::string& text) {
   if (quiet_) return;
-  std::fputs(text.c_str(), err_);
-  std::fflush(err_);
+  errno = 0;
+  CheckErr(std::fputs(text.c_str(), err_) >= 0 && std::fflush(err_) == 0);
 }
 
 bool Console::Confirm(const std::string& question) {
-  std::fprintf(err_, "%s [y/N] ", question.c_str());
-  std::fflush(err_);
+  errno = 0;
+  CheckErr(std::fprintf(err_, "%s [y/N] ", question.c_str()) >= 0 && std::fflush(err_) == 0);
   std::string answer;
   if (!std::getline(std::cin, answer)) return false;
   return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES" || answer == "Yes";
+}
+
+std::string Printable(std::string_view text) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  const auto hex = [&out](const char* prefix, char32_t value, int digits) {
+    out += prefix;
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    const char32_t c = platform::NextUtf8(text, i);
+    if (c == platform::kReplacementCharacter && text.substr(start, 3) != "\xEF\xBF\xBD") {
+      hex("\\x", static_cast<unsigned char>(text[start]), 2);  // one byte; the next starts afresh
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7F) {
+      hex("\\x", c, 2);
+    } else if ((c >= 0x80 && c <= 0x9F) || platform::IsBidiControl(c)) {
+      hex("\\u", c, 4);
+    } else {
+      out.append(text.substr(start, i - start));
+    }
+  }
+  return out;
 }
 
 std::string FirmwareVersionText(const std::uint8_t* version) {

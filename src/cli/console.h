@@ -1,12 +1,15 @@
 #pragma once
 // Where the tool's words go: results on standard output (plain lines, or one JSON
-// document with --json), messages and progress on standard error.
+// document with --json), messages and progress on standard error. A write that fails
+// (a closed pipe, a full disk) never stops the command: it is remembered and told at the
+// end, so an operation on the controller always runs to its end.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace cli {
@@ -40,23 +43,33 @@ class Console {
   // every result reached standard output, flushed: the first failure (a full disk,
   // /dev/full, a closed descriptor); empty when none.
   std::error_code FinishOutput(int status = 0);
+  // The first failed write to standard error (messages, progress); empty when none.
+  std::error_code ErrorOutputFailure() const { return err_error_; }
   // Asks a yes/no question on standard error and reads the answer from standard input.
   bool Confirm(const std::string& question);
 
  private:
-  // Remembers the first failed write to standard output.
+  // Remember the first failed write to standard output, and to standard error.
   void CheckOut(bool ok);
+  void CheckErr(bool ok);
   void WriteDocument(const QJsonDocument& document);
 
   std::FILE* out_;
   std::error_code out_error_;
   std::FILE* err_;
+  std::error_code err_error_;
   std::optional<QJsonDocument> pending_;
   std::string last_message_;
   bool json_ = false;
   bool quiet_ = false;
   bool err_tty_ = false;
 };
+
+// Outside text (a file, device or host name, a text from a file, a controller or the
+// command line) as the tool prints it: one line, nothing a terminal acts on. A backslash
+// is doubled; \n, \t, \r stand for themselves; another control byte, and a byte that is
+// not UTF-8, is \xHH; a C1 control or a bidirectional control character is \uHHHH.
+std::string Printable(std::string_view text);
 
 // "2.1.20.24" from the four firmware version bytes: the one form the tool prints, as
 // configuration files hold it.

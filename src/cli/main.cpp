@@ -1,5 +1,6 @@
 // orvane: the room controller from the command line (see orvane --help).
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -30,6 +31,9 @@ void KeepStandardDescriptors() {
 
 int main(int argc, char** argv) {
   KeepStandardDescriptors();
+  // A reader that went away (| head) must not end a restore halfway: a failed write is
+  // an error the console remembers, told once the operation is over.
+  ::signal(SIGPIPE, SIG_IGN);
   // The core runs on Qt Core's event loop; the tool takes no Qt options of its own.
   int qt_argc = 1;
   QCoreApplication application(qt_argc, argv);

@@ -27,7 +27,8 @@ Progress::Progress(Console& console, std::string what, std::uint64_t total, std:
       start_(Clock::now()) {}
 
 std::string Progress::BarText(std::uint64_t done, Clock::duration elapsed) const {
-  const double fraction = total_ == 0 ? 1.0 : std::min(1.0, static_cast<double>(done) / static_cast<double>(total_));
+  const double most = succeeded_ ? 1.0 : 0.99;
+  const double fraction = total_ == 0 ? most : std::min(most, static_cast<double>(done) / static_cast<double>(total_));
   const int filled = static_cast<int>(fraction * kBarWidth);
   std::string text = what_ + " [" + std::string(static_cast<std::size_t>(filled), '#') +
                      std::string(static_cast<std::size_t>(kBarWidth - filled), '-') + "] ";
@@ -51,10 +52,21 @@ void Progress::Update(std::uint64_t done) {
     return;
   }
   const int tenth = total_ == 0 ? 10 : static_cast<int>(std::min<std::uint64_t>(done * 10 / total_, 10));
-  if (tenth == last_tenth_) return;
+  if (tenth == last_tenth_ || tenth == 10) return;  // 100 % is Succeed's
   last_tenth_ = tenth;
   console_.Raw(what_ + ": " + std::to_string(tenth * 10) + "% (" + std::to_string(done) + "/" +
                std::to_string(total_) + " " + unit_ + ")\n");
+}
+
+void Progress::Succeed() {
+  if (finished_) return;
+  succeeded_ = true;
+  done_ = total_;
+  if (!bar_) {
+    console_.Raw(what_ + ": 100% (" + std::to_string(done_) + "/" + std::to_string(total_) + " " + unit_ + ")\n");
+    last_tenth_ = 10;
+  }
+  Finish("done");
 }
 
 void Progress::Finish(const std::string& outcome) {

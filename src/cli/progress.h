@@ -16,8 +16,12 @@ class Progress {
 
   // unit: what is counted ("bytes", "writes"); shown in the plain lines and the rate.
   Progress(Console& console, std::string what, std::uint64_t total, std::string unit);
+  // Shows at most 99 % however much is done: only success is 100 %, and the last step
+  // (a read-back, a check) can still fail.
   void Update(std::uint64_t done);
-  // Ends the bar with a word on how it ended ("done", "stopped", "failed").
+  // Ends with success: 100 % and "done".
+  void Succeed();
+  // Ends otherwise, with a word on how ("stopped", "failed"); never at 100 %.
   void Finish(const std::string& outcome);
 
   // The bar's text for `done` after `elapsed`; public for tests.
@@ -34,6 +38,7 @@ class Progress {
   std::uint64_t done_ = 0;
   int last_tenth_ = -1;
   bool finished_ = false;
+  bool succeeded_ = false;
 };
 
 }  // namespace cli

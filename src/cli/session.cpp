@@ -141,20 +141,20 @@ int Session::ResolvePort(const std::string& text, std::string& device, int& numb
   if (AllDigits(text)) {
     number = text.size() > 3 ? 0 : std::stoi(text);
     if (number < serial::kFirstPort || number > serial::kLastPort) {
-      console_.Message("port numbers go from 1 to 255: " + text);
+      console_.Message("port numbers go from 1 to 255: " + Printable(text));
       return kExitUsage;
     }
     for (const PortDetails& port : inventory.ports)
       if (port.number == number) device = port.device;
     if (device.empty()) {
-      console_.Message("no serial port " + text + " on this machine (orvane ports lists them)");
+      console_.Message("no serial port " + Printable(text) + " on this machine (orvane ports lists them)");
       return kExitFailed;
     }
     return kExitOk;
   }
   device = text.find('/') == std::string::npos ? "/dev/" + text : text;
   if (serial::IsKernelConsole(device)) {
-    console_.Message(device + " is the kernel console; it is never opened");
+    console_.Message(Printable(device) + " is the kernel console; it is never opened");
     return kExitFailed;
   }
   number = 0;
@@ -172,7 +172,7 @@ int Session::OpenSerial(const std::string& device, int number, bool read) {
   link->SetDevicePath(device);
   link->SetLineSettings(serial::LineSettings{});
   if (link->Open() != CSerialPort::kOpened) {
-    console_.Message(OpenFailureText(device, link->LastError()));
+    console_.Message(OpenFailureText(Printable(device), link->LastError()));
     proxy_.Reset();
     return kExitFailed;
   }
@@ -184,7 +184,7 @@ int Session::OpenSerial(const std::string& device, int number, bool read) {
     return kExitFailed;
   }
   if (ack != Ack::kAcknowledged) {
-    console_.Message("no controller answered on " + device);
+    console_.Message("no controller answered on " + Printable(device));
     return kExitFailed;
   }
   proxy_.SetConnected(1);
@@ -198,11 +198,11 @@ int Session::OpenNetwork(const std::string& host) {
   if (const int status = ProveImage(); status != kExitOk) return status;
   if (name.empty() || (colon != std::string::npos && (!AllDigits(port) || port.size() > 5 || std::stol(port) > 65535)) ||
       host.size() > COrvaneSock::kMaxAddressText) {
-    console_.Message("not a network address: \"" + host + "\" (HOST or HOST:PORT)");
+    console_.Message("not a network address: \"" + Printable(host) + "\" (HOST or HOST:PORT)");
     return kExitUsage;
   }
   if (!proxy_.UseNetwork(host)) {
-    console_.Message("cannot reach " + host + ": unknown host or no network");
+    console_.Message("cannot reach " + Printable(host) + ": unknown host or no network");
     proxy_.Reset();
     return kExitFailed;
   }
@@ -220,9 +220,9 @@ int Session::OpenNetwork(const std::string& host) {
   if (result != WaitResult::kDone) {
     const COrvaneSock* link = proxy_.NetworkLink();
     if (link != nullptr && link->ConnectionNumber() >= 10 && !link->IsAccepted())
-      console_.Message("the controller at " + host + " refused the connection");
+      console_.Message("the controller at " + Printable(host) + " refused the connection");
     else
-      console_.Message("no controller answered at " + host);
+      console_.Message("no controller answered at " + Printable(host));
     return kExitFailed;
   }
   proxy_.SetConnected(1);
@@ -232,7 +232,7 @@ int Session::OpenNetwork(const std::string& host) {
 int Session::Search() {
   const Inventory inventory = TakeInventory(InventoryOptions{}, false);
   for (const std::string& device : inventory.consoles_left_out)
-    console_.Message(device + " is the kernel console; it is never opened");
+    console_.Message(Printable(device) + " is the kernel console; it is never opened");
   if (const int status = ProveImage(); status != kExitOk) return status;
   if (inventory.ports.empty()) {
     console_.Message("no serial port to search (orvane ports lists them; ORVANE_SERIAL_PORTS limits them)");
@@ -295,7 +295,7 @@ int Session::ProveImage() {
   }
   for (const ProbeResult& result : results)
     if (result.outcome == ProbeOutcome::kAnswered && &result != found)
-      console_.Message("another controller answered on " + result.device + "; using " + found->device +
+      console_.Message("another controller answered on " + Printable(result.device) + "; using " + Printable(found->device) +
                        " (choose one with --port)");
   return OpenSerial(found->device, found->number, true);
 }

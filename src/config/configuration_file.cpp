@@ -13,6 +13,7 @@
 #include "platform/atomic_file.h"
 #include "platform/file_bytes.h"
 #include "platform/ini_file.h"
+#include "platform/utf8.h"
 
 namespace config {
 
@@ -57,7 +58,8 @@ namespace {
 // The text a JSON value stands for; none for arrays, objects and null.
 std::optional<std::string> FromJson(const QJsonValue& value) {
   if (value.isBool()) return value.toBool() ? "true" : "false";
-  if (value.isString()) return Std(value.toString());
+  // Not Std: Qt turns a lone surrogate into '?', and the value would be stored as another.
+  if (value.isString()) return platform::Utf8FromUtf16(value.toString().toStdU16String());
   if (value.isDouble()) {
     const double d = value.toDouble();
     if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)

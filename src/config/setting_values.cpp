@@ -178,10 +178,11 @@ bool StoreMac(const Setting& s, Image& image, std::string_view text, Refusal* er
 }
 
 bool StoreText(const Setting& s, Image& image, std::string_view text, Refusal* error) {
-  if (!platform::DecodeUtf8(text)) return Refuse(error, "IDS_VALUE_NOT_UTF8");
   if (text.find('\0') != std::string_view::npos) return Refuse(error, "IDS_VALUE_ZERO_CHARACTER");
+  // Before the UTF-8 check: a lone surrogate from a QString is told as what it is.
   if (platform::HasControlCharacter(text))
     return Refuse(error, "IDS_VALUE_CONTROL_CHARACTER");
+  if (!platform::DecodeUtf8(text)) return Refuse(error, "IDS_VALUE_NOT_UTF8");
   const auto limit = static_cast<std::size_t>(s.size - 1);
   if (text.size() > limit)
     return Refuse(error, "IDS_VALUE_TEXT_TOO_LONG", {std::to_string(text.size()), std::to_string(limit)});
@@ -256,13 +257,20 @@ bool StoreChars(const Setting& s, Image& image, std::string_view text, Refusal* 
   return true;
 }
 
-// A stored control character is shown as '?', byte for byte as malformed UTF-8 is: shown
-// texts are printed one a line, and a line break in one would forge the next. The shown
-// text, given back unchanged, keeps the stored bytes.
+// A stored control character is shown as '?', byte for byte as malformed UTF-8 is (a
+// bidirectional control, three bytes, as one): shown texts are printed one a line, and a
+// line break in one would forge the next. The shown text, given back unchanged, keeps the
+// stored bytes, and it never holds what a text setting refuses.
 std::string WithoutControlCharacters(std::string text) {
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return text;
+  if (!platform::HasControlCharacter(text)) return text;
+  std::string shown;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    const char32_t c = platform::NextUtf8(text, i);
+    const bool control = c < 0x20 || c == 0x7F || platform::IsBidiControl(c);
+    shown += control ? std::string_view("?") : std::string_view(text).substr(start, i - start);
+  }
+  return shown;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "pages/setting_text.h"
 #include "platform/language_texts.h"
 #include "platform/text_field.h"
+#include "platform/utf8.h"
 #include "document/CMainDoc.h"
 #include "protocol/settings_image.h"
 #include "res/dialog_ids.h"
@@ -352,11 +353,14 @@ void CTabPageNETWORK::RefuseField(const char* key, int label, int limit) {
 }
 
 void CTabPageNETWORK::ApplyWeb() {
-  const pages::HostAndPort server =
-      pages::SplitHostAndPort(GetText(IDC_WEBMAN_EDIT_HOST).left(kHostTextChars).toStdString());
+  // Utf8FromUtf16, not toUtf8: a lone surrogate must reach FitsField to be refused, not as '?'.
+  const auto utf8 = [this](int id, qsizetype most = -1) {
+    return platform::Utf8FromUtf16(GetText(id).left(most).toStdU16String());
+  };
+  const pages::HostAndPort server = pages::SplitHostAndPort(utf8(IDC_WEBMAN_EDIT_HOST, kHostTextChars));
   const QByteArray host = QByteArray::fromStdString(server.host);
-  const QByteArray path = GetText(IDC_WEBMAN_EDIT_URL).toUtf8();
-  const QByteArray index = GetText(IDC_WEBMAN_EDIT_INDEX).toUtf8();
+  const QByteArray path = QByteArray::fromStdString(utf8(IDC_WEBMAN_EDIT_URL));
+  const QByteArray index = QByteArray::fromStdString(utf8(IDC_WEBMAN_EDIT_INDEX));
   // Checked before anything is stored: a refused text leaves the image as it was.
   if (!server.port_in_range) {
     RefuseField("IDS_NETMSG_PORT_RANGE", IDC_WEBMAN_STATIC_HOST, 0xFFFF);

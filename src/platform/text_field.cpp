@@ -32,10 +32,20 @@ std::string ReadTextField(const std::uint8_t* field, std::size_t capacity) {
   return std::string(reinterpret_cast<const char*>(field), static_cast<std::size_t>(end - field));
 }
 
-bool HasControlCharacter(std::string_view text) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
+bool IsBidiControl(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
+bool HasControlCharacter(std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
     if (byte < 0x20 || byte == 0x7F) return true;
+    if (byte != 0xE2 && byte != 0xED) continue;
+    // Both are three-byte forms: read the code point they spell, well-formed or not.
+    if (i + 2 >= utf8.size() || !IsContinuationByte(static_cast<unsigned char>(utf8[i + 1])) ||
+        !IsContinuationByte(static_cast<unsigned char>(utf8[i + 2])))
+      continue;
+    const char32_t c = (char32_t{byte} & 0x0F) << 12 | (char32_t{static_cast<unsigned char>(utf8[i + 1])} & 0x3F) << 6 |
+                       (char32_t{static_cast<unsigned char>(utf8[i + 2])} & 0x3F);
+    if (IsBidiControl(c) || (c >= 0xD800 && c <= 0xDFFF)) return true;
   }
   return false;
 }

@@ -66,4 +66,20 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
+std::string Utf8FromUtf16(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t unit = text[i];
+    const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (char32_t{text[i + 1]} - 0xDC00));
+      ++i;
+    } else {
+      AppendUtf8(out, unit);  // a lone surrogate too, as ED A0..BF xx
+    }
+  }
+  return out;
+}
+
 }  // namespace platform

@@ -24,4 +24,10 @@ std::optional<std::vector<char32_t>> DecodeUtf8(std::string_view text);
 
 bool IsValidUtf8(std::string_view text);
 
+// UTF-8 from UTF-16 (a QString's text). A lone surrogate is kept, in the three-byte form
+// its value would have, instead of becoming '?' as Qt's own conversion makes it: no
+// decoder takes that form as UTF-8, and HasControlCharacter refuses it, so a broken text
+// is refused rather than stored as another.
+std::string Utf8FromUtf16(std::u16string_view text);
+
 }  // namespace platform

@@ -5,11 +5,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -44,6 +47,10 @@ struct RunOptions {
   std::string in_file;
   // Called once with the child's pid as soon as it runs (to watch it or signal it).
   std::function<void(pid_t)> on_start;
+  // Nobody reads standard output (or error): its pipe's read end is closed before the
+  // child can write, so every write fails with EPIPE, as under `| head -c 0`.
+  bool close_out = false;
+  bool close_err = false;
 };
 
 inline Result RunOrvane(const std::vector<std::string>& args, const RunOptions& options = {}) {
@@ -82,6 +89,16 @@ inline Result RunOrvane(const std::vector<std::string>& args, const RunOptions& 
   else
     posix_spawn_file_actions_addopen(&actions, 1, options.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+  // Closed in the parent before the spawn: the child holds only write ends, so the pipe
+  // has no reader from the start.
+  int open_pipes = 2;
+  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  for (int i = 0; i < 2; ++i) {
+    if (!(i == 0 ? options.close_out : options.close_err)) continue;
+    close(fds[i].fd);
+    fds[i].fd = -1;
+    --open_pipes;
+  }
   pid_t pid = -1;
   const auto start = std::chrono::steady_clock::now();
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
@@ -89,14 +106,12 @@ inline Result RunOrvane(const std::vector<std::string>& args, const RunOptions& 
   close(out_pipe[1]);
   close(err_pipe[1]);
   if (spawned != 0) {
-    close(out_pipe[0]);
-    close(err_pipe[0]);
+    for (const pollfd& fd : fds)
+      if (fd.fd >= 0) close(fd.fd);
     return run;
   }
   if (options.on_start) options.on_start(pid);
   bool signalled = false;
-  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  int open_pipes = 2;
   const auto until = start + options.deadline;
   while (open_pipes > 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
@@ -125,6 +140,19 @@ inline Result RunOrvane(const std::vector<std::string>& args, const RunOptions& 
   }
   for (const pollfd& fd : fds)
     if (fd.fd >= 0) close(fd.fd);
+  if (options.close_out && options.close_err) {
+    // Nothing to read: wait for the child itself, to the same deadline.
+    const int child = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    pollfd exited{child, POLLIN, 0};
+    int ready = -1;
+    while (child >= 0 && ready < 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      ready = poll(&exited, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+      if (ready < 0 && errno != EINTR) break;
+    }
+    if (ready <= 0) kill(pid, SIGKILL);
+    if (child >= 0) close(child);
+  }
   int status = 0;
   waitpid(pid, &status, 0);
   run.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);

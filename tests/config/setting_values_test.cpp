@@ -147,6 +147,11 @@ TEST(SettingValues, BadValuesAreRefusedAndChangeNothing) {
       {"web.path", "/x\r", "control character"},
       {"web.index", "room\x7f", "control character"},
       {"pjlink.input1", "\x1b", "control character"},
+      // A right-to-left override shows one host name as another.
+      {"web.host", "moc.\xe2\x80\xae" "evil", "control character"},
+      {"projector.name", "\xe2\x81\xa6x", "control character"},
+      // A lone surrogate from a window field or a file, as Utf8FromUtf16 keeps it.
+      {"web.index", "a\xed\xa0\x80", "control character"},
   };
   for (const auto& [name, input, expected] : cases) {
     Image image;
@@ -182,6 +187,21 @@ TEST(SettingValues, ApplyKeepsHiddenBytesUnlessTheValueChanges) {
 
   ASSERT_TRUE(ApplyValueText(name, image, "abd", nullptr));
   EXPECT_EQ(Bytes(image, name.offset, 8), (std::vector<std::uint8_t>{'a', 'b', 'd', 0, 0, 0, 0, 0}));
+}
+
+// Stored by another program, a bidirectional control is shown as '?' as a control byte
+// is, so `read` prints no such thing and a backup of it restores (its value unchanged
+// keeps the stored bytes).
+TEST(SettingValues, StoredBidiControlsAreShownAsOneQuestionMark) {
+  const Setting& host = Named("web.host");
+  Image image{};
+  const std::string stored = "a\xe2\x80\xae" "b\xe2\x81\xa9\tc";
+  std::copy(stored.begin(), stored.end(), image.begin() + host.offset);
+  const std::string shown = ValueText(host, image);
+  EXPECT_EQ(shown, "a?b??c");
+  const Image before = image;
+  ASSERT_TRUE(ApplyValueText(host, image, shown, nullptr));
+  EXPECT_EQ(image, before);
 }
 
 TEST(SettingValues, MalformedUtf8IsShownAsValidText) {

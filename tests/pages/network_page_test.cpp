@@ -331,7 +331,8 @@ TEST_F(NetworkPageTest, TextsThatDoNotFitTheirFieldAreRefusedByName) {
                          before.begin() + p::kMonitorHost));
 }
 
-// A pasted tab or DEL: no stored text holds a control character.
+// A pasted tab, DEL, right-to-left override or lone surrogate: no stored text holds a
+// control character.
 TEST_F(NetworkPageTest, TextsWithControlCharactersAreRefusedByName) {
   ConnectSerial();
   CTabPageNETWORK& page = Page();
@@ -343,6 +344,8 @@ TEST_F(NetworkPageTest, TextsWithControlCharactersAreRefusedByName) {
       {IDC_WEBMAN_EDIT_HOST, IDC_WEBMAN_STATIC_HOST, QStringLiteral("evil\tweb")},
       {IDC_WEBMAN_EDIT_URL, IDC_WEBMAN_STATIC_URL, QStringLiteral("/a\x7f")},
       {IDC_WEBMAN_EDIT_INDEX, IDC_WEBMAN_STATIC_INDEX, QStringLiteral("room\x01")},
+      {IDC_WEBMAN_EDIT_HOST, IDC_WEBMAN_STATIC_HOST, QStringLiteral("moc.\u202Eevil")},
+      {IDC_WEBMAN_EDIT_URL, IDC_WEBMAN_STATIC_URL, QStringLiteral("/a") + QChar(0xD800)},  // Qt's toUtf8 gives '?'
   };
   const sim::Bytes before = Memory();
   for (const auto& c : cases) {

@@ -1,4 +1,5 @@
 #include "platform/text_field.h"
+#include "platform/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -35,4 +36,32 @@ TEST(TextField, StoreNeverRunsPastFieldAndZeroFillsTheRest) {
   EXPECT_EQ(platform::ReadTextField(memory.data() + 2, 4), "abc");
   const std::uint8_t unterminated[3] = {'x', 'y', 'z'};
   EXPECT_EQ(platform::ReadTextField(unterminated, 3), "xyz");
+}
+
+// What no stored text may hold: a control byte, a bidirectional control (it shows one
+// name as another), a lone surrogate as Utf8FromUtf16 keeps it.
+TEST(TextField, ControlCharactersIncludeBidiControlsAndLoneSurrogates) {
+  const struct {
+    std::string text;
+    bool control;
+  } cases[] = {
+      {"room 1", false},
+      {"회의실", false},
+      {"a\tb", true},
+      {"\x7f", true},
+      {"\xe2\x80\xa9", false},  // U+2029, the code point before the range
+      {"\xe2\x80\xaa", true},   // U+202A
+      {"x\xe2\x80\xae", true},  // U+202E, right-to-left override
+      {"\xe2\x80\xaf", false},  // U+202F
+      {"\xe2\x81\xa5", false},  // U+2065
+      {"\xe2\x81\xa6", true},   // U+2066
+      {"\xe2\x81\xa9", true},   // U+2069
+      {"\xe2\x81\xaa", false},  // U+206A
+      {"\xe2\x80", false},      // cut short: not UTF-8, but no control
+      {platform::Utf8FromUtf16(u"a\xD800"), true},
+      {platform::Utf8FromUtf16(u"\xDFFFz"), true},
+      {platform::Utf8FromUtf16(u"\xD83D\xDE00"), false},  // a pair is one character
+      {"\xed\x9f\xbf", false},  // U+D7FF, just below the surrogates
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::HasControlCharacter(c.text), c.control) << testing::PrintToString(c.text);
 }

@@ -44,3 +44,26 @@ TEST(Utf8, AMalformedByteIsOneReplacementAndTheNextCharacterSurvives) {
   EXPECT_EQ(out, "A\xC3\xA9\xED\x95\x9C\xF0\x9F\x98\x80");
   EXPECT_EQ(platform::DecodeUtf8(out), (std::vector<char32_t>{U'A', U'\u00E9', U'한', U'\U0001F600'}));
 }
+
+// Qt's own conversion turns a lone surrogate into '?', and a broken text would be stored
+// as another; this one keeps it in a form no decoder takes.
+TEST(Utf8, FromUtf16KeepsALoneSurrogateAsNotUtf8) {
+  const struct {
+    const char* name;
+    std::u16string utf16;
+    std::string utf8;
+    bool valid;
+  } cases[] = {
+      {"ASCII and Hangul", u"a\uD55C", "a\xED\x95\x9C", true},
+      {"pair", u"\xD83D\xDE00", "\xF0\x9F\x98\x80", true},
+      {"lone high", u"a\xD800" u"b", "a\xED\xA0\x80" "b", false},
+      {"lone low", u"\xDC00", "\xED\xB0\x80", false},
+      {"high at the end", u"x\xDBFF", "x\xED\xAF\xBF", false},
+      {"low before high", u"\xDE00\xD83D", "\xED\xB8\x80\xED\xA0\xBD", false},
+  };
+  for (const auto& c : cases) {
+    const std::string utf8 = platform::Utf8FromUtf16(c.utf16);
+    EXPECT_EQ(utf8, c.utf8) << c.name;
+    EXPECT_EQ(platform::IsValidUtf8(utf8), c.valid) << c.name;
+  }
+}
