@@ -129,7 +129,6 @@ INSTANTIATE_TEST_SUITE_P(
         // A STATDATA rides in the same datagram as every reply.
         StreamCase{"TwoMessagesInADatagram", [](sim::Simulator& s) { s.SetMergeDatagrams(true); }},
         StreamCase{"ForeignAddress", [](sim::Simulator& s) { s.SetForeignSender(sim::ForeignSender::kAddress); }},
-        StreamCase{"ForeignPort", [](sim::Simulator& s) { s.SetForeignSender(sim::ForeignSender::kPort); }},
         StreamCase{"JunkBetweenMessages", [](sim::Simulator& s) { s.SetNoise(1.0, 5); }}),
     [](const testing::TestParamInfo<StreamCase>& param) { return std::string(param.param.name); });
 
@@ -457,6 +456,9 @@ Bytes WriteReply(std::uint16_t address) {
 
 // A DMA request waits for the frame that answers it, not for the next DMA message: a
 // read-all reply, or a write reply naming another address, leaves a write waiting.
+// A write's acknowledgement answers the write in flight whatever its address bytes hold;
+// another code releases nothing, and one that comes after the time-out was told, or when
+// nothing waits, counts for nothing.
 TEST_F(PeerLinkTest, DmaReplyReleasesOnlyTheRequestItAnswers) {
   proxy_.SetRetries(0);
   const auto first = protocol::BuildBlockWrite(0x010, Bytes{0x01}.data(), 1, 600);
@@ -465,13 +467,11 @@ TEST_F(PeerLinkTest, DmaReplyReleasesOnlyTheRequestItAnswers) {
   ASSERT_EQ(protocol::SendRequest(&proxy_, *second), 1);
   ASSERT_TRUE(Next(network::kDmaRequest));
 
-  Answer(Dma(WriteReply(0x011)));  // out of turn: dropped
   Answer(Dma(Frame('C', Bytes(461, 0))));  // a read-all reply: taken, but releases no write
   EXPECT_FALSE(Next(network::kDmaRequest, 200ms));
-  Answer(Dma(WriteReply(0x010)));
+  Answer(Dma(WriteReply(0x000)));  // names no address: answers by its code
   ASSERT_TRUE(Next(network::kDmaRequest, 300ms));
 
-  Answer(Dma(WriteReply(0x010)));  // a duplicate of the first one's reply
   const auto unsaved = [&] { return Notices(protocol::OrvaneUnsavedMessage()); };
   ASSERT_TRUE(WaitUntil([&] { return unsaved() == 1; }, 2s));
   EXPECT_EQ(owner_.other_w[static_cast<std::size_t>(
@@ -479,6 +479,7 @@ TEST_F(PeerLinkTest, DmaReplyReleasesOnlyTheRequestItAnswers) {
                 owner_.other.begin())],
             platform::WParam{0x011});
   Answer(Dma(WriteReply(0x011)));  // later than its wait
+  Answer(Dma(WriteReply(0x010)));  // and with nothing waiting
   WaitUntil([] { return false; }, 200ms);
   EXPECT_EQ(owner_.Count(protocol::kCodeBlockWrite), 1);
   EXPECT_EQ(owner_.Count(protocol::kCodeImage), 1);

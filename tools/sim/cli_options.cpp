@@ -127,6 +127,23 @@ std::optional<CliOptions> ParseCli(const std::vector<std::string>& args, std::st
         f.merge_datagrams = true;
       } else if (a == "--delay") {
         f.reply_delay = std::chrono::milliseconds(Number(value(), 0, 60000));
+      } else if (a == "--write-reply") {
+        const auto [form, address] = SplitPair(value(), "");
+        if (form == "echo" && address.empty()) f.write_reply_address = WriteReplyAddress::kEcho;
+        else if (form == "zero" && address.empty()) f.write_reply_address = WriteReplyAddress::kZero;
+        else if (form == "fixed") {
+          f.write_reply_address = WriteReplyAddress::kFixed;
+          if (!address.empty()) f.write_reply_fixed = static_cast<std::uint16_t>(Number(address, 0, 0xFFFF));
+        } else {
+          throw std::invalid_argument("--write-reply takes echo, zero or fixed[:ADDRESS]");
+        }
+      } else if (a == "--duplicate") {
+        f.duplicate_replies = true;
+      } else if (a == "--reply-port") {
+        if (value() != "other") throw std::invalid_argument("--reply-port takes other");
+        f.reply_from_other_port = true;
+      } else if (a == "--empty-dma-writes") {
+        f.empty_dma_for_writes = true;
       } else if (a == "--silent") {
         f.silent = true;
       } else if (a == "--foreign") {
@@ -188,6 +205,12 @@ std::string CliHelp() {
              "  --merge                  add a STATDATA message to each reply datagram\n"
              "  --delay MS               wait before each reply\n"
              "  --silent                 receive and count, answer nothing\n"
+             "  --write-reply FORM       bytes 4-5 of a block write's 'T' reply: echo (the\n"
+             "                           write's address, default), zero, or fixed[:ADDRESS]\n"
+             "                           (always ADDRESS, default 0x0010)\n"
+             "  --duplicate              send every reply twice\n"
+             "  --reply-port other       UDP: answer from another source port\n"
+             "  --empty-dma-writes       UDP: store block writes, answer them with an empty DMA\n"
              "  --foreign address|port   before each UDP reply, a STATDATA (status EE..EE)\n"
              "                           from 127.0.0.2 or from another port\n"
              "  --damage-bit7 OFFSETS[:K]\n"

@@ -54,7 +54,10 @@ Bytes Controller::BlockWrite(const std::uint8_t* f) {
   // 'T': address, then a u16 counting the bytes from itself to the end byte, then the
   // status; the u16 is 5, so the frame is 6 + 5 = 11 bytes long.
   Bytes payload;
-  AppendU16(payload, address);
+  const WriteReplyAddress form = active_faults != nullptr ? active_faults->write_reply_address : WriteReplyAddress::kEcho;
+  AppendU16(payload, form == WriteReplyAddress::kEcho   ? address
+                     : form == WriteReplyAddress::kZero ? std::uint16_t{0}
+                                                        : active_faults->write_reply_fixed);
   AppendU16(payload, 5);
   payload.push_back(status);
   return frame::Build(frame::kBlockWrite + 0x40, payload);
@@ -181,7 +184,16 @@ Bytes Controller::HandleMessage(const std::uint8_t* m, std::size_t n, Clock::tim
       // One frame per message; anything else gets an empty DMA so the sender moves on.
       const Scan scan = frame::ScanRequest(f, len);
       Bytes reply;
-      if (scan.kind == Scan::kMessage) reply = HandleFrame(f, scan.length, Via::kUdp, now);
+      if (scan.kind == Scan::kMessage) {
+        const bool write = f[3] == frame::kBlockWrite;
+        // A write lost on the way gets no message at all.
+        if (write && ReadU16(f + 4) == lost_write_address) {
+          Note(Request::kBlockWrite, Via::kUdp, now, f, scan.length);
+          return {};
+        }
+        reply = HandleFrame(f, scan.length, Via::kUdp, now);
+        if (write && active_faults != nullptr && active_faults->empty_dma_for_writes) reply.clear();
+      }
       return envelope::BuildDma(reply_type, reply);
     }
     default:

@@ -51,6 +51,7 @@ class Controller {
   Bytes factory;
   Stats stats;
   int connection_number = 3;
+  const Faults* active_faults = nullptr;  // the simulator's, read under its lock
   // A block write to this address is lost on the line: neither stored nor answered.
   int lost_write_address = -1;
   // Read-all replies to let through before one goes out with an image byte changed and a

@@ -46,6 +46,11 @@ Outgoing FaultInjector::Shape(Bytes reply, const Faults& f, bool checksummed,
       from = to;
     }
   }
+  if (checksummed && f.duplicate_replies) {
+    const std::size_t pieces = out.writes.size();
+    for (std::size_t i = 0; i < pieces; ++i) out.writes.push_back(out.writes[i]);
+  }
+  out.from_other_port = f.reply_from_other_port;
   if (f.foreign != ForeignSender::kOff && !foreign.empty()) {
     out.foreign = foreign;
     out.foreign_kind = f.foreign;

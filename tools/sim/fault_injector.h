@@ -13,6 +13,7 @@ struct Outgoing {
   std::vector<Bytes> writes;
   Bytes foreign;  // UDP only: a datagram to send first from a foreign sender
   ForeignSender foreign_kind = ForeignSender::kOff;
+  bool from_other_port = false;  // UDP only: the writes leave from another source port
 };
 
 class FaultInjector {

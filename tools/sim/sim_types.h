@@ -61,8 +61,21 @@ enum class ForeignSender {
   kPort,     // extra datagram from the right address but another port
 };
 
+// What a block write's acknowledgement carries in bytes 4-5: the frame layout leaves them
+// unused, so controllers may differ.
+enum class WriteReplyAddress {
+  kEcho,   // the write's address
+  kZero,   // 00 00
+  kFixed,  // always the same address (Faults::write_reply_fixed)
+};
+
 // All faults are off by default; the random ones draw from the seeded generator.
 struct Faults {
+  WriteReplyAddress write_reply_address = WriteReplyAddress::kEcho;
+  std::uint16_t write_reply_fixed = 0x0010;
+  bool duplicate_replies = false;      // every reply goes out twice
+  bool reply_from_other_port = false;  // UDP: replies leave from another source port
+  bool empty_dma_for_writes = false;   // UDP: block writes are stored and answered with an empty DMA
   // Before a reply, junk bytes (never 0xF0..0xFF): on the pty as their own write, on
   // UDP as their own datagram.
   double noise_probability = 0;

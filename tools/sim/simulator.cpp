@@ -15,6 +15,7 @@ Simulator::Simulator(Options options)
       controller_(std::make_unique<Controller>(FactoryImage(), options_.log)),
       injector_(std::make_unique<FaultInjector>(options_.seed)) {
   controller_->connection_number = options_.connection_number;
+  controller_->active_faults = &options_.faults;
   SetDamagedBit7(options_.damage_bit7);
 }
 

@@ -116,7 +116,12 @@ void UdpTransport::Send(const Outgoing& out) {
     const int fs = ForeignSocket(out.foreign_kind);
     if (fs >= 0) sendto(fs, out.foreign.data(), out.foreign.size(), 0, to, sizeof peer_);
   }
-  for (const auto& d : out.writes) sendto(sock_, d.data(), d.size(), 0, to, sizeof peer_);
+  int from = sock_;
+  if (out.from_other_port) {
+    const int other = ForeignSocket(ForeignSender::kPort);
+    if (other >= 0) from = other;
+  }
+  for (const auto& d : out.writes) sendto(from, d.data(), d.size(), 0, to, sizeof peer_);
 }
 
 }  // namespace sim
