@@ -4,8 +4,6 @@
 #include <QFileInfo>
 
 #include "app/CMainFrm.h"
-#include "app/cut_off_question.h"
-#include "config/value_checks.h"
 #include "document/CMainDoc.h"
 #include "pages/page_language.h"
 #include "platform/language_texts.h"
@@ -55,11 +53,6 @@ bool OfflineFile::Open() {
 }
 
 bool OfflineFile::OpenPath(const QString& path) {
-  // A file whose network settings would cut a controller off is taken in only after a Yes,
-  // as the network page stores such settings.
-  config::Configuration file;
-  if (config::ReadConfigurationFile(path, &file).ok() && !app::MayCutOff(parent_, config::CutOffProblemsOf(file)))
-    return false;
   const config::FileResult read = document_.OpenFile(path);
   if (!read.ok()) {
     ui::MessageBoxWithCaptionLine(parent_, Formatted("IDS_MSG_CONFIG_READ_ERROR", {read.message}),
