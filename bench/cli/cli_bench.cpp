@@ -46,13 +46,26 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// `orvane set` of one setting, 15 runs on each link, against a controller that drops a
-// fifth of its replies and puts noise before almost a third of them.
+struct ReplyForm {
+  const char* name;
+  sim::WriteReplyAddress form;
+};
+constexpr ReplyForm kReplyForms[] = {{"address echoed", sim::WriteReplyAddress::kEcho},
+                                     {"address zero", sim::WriteReplyAddress::kZero},
+                                     {"address fixed", sim::WriteReplyAddress::kFixed}};
+
+// `orvane set` of one setting, 15 runs on each link and with each form of a write's
+// reply, against a controller that drops a fifth of its replies and puts noise before
+// almost a third of them.
 void SetUnderLoss(std::uint32_t seed) {
   constexpr int kSetRuns = 15;
   constexpr int kFailureLimit = 1;
+  for (const ReplyForm& form : kReplyForms)
   for (const bool network : {false, true}) {
     sim::Simulator controller;
+    sim::Faults faults = controller.GetFaults();
+    faults.write_reply_address = form.form;
+    controller.SetFaults(faults);
     const std::string pty = controller.StartPty();
     const std::string udp = "127.0.0.1:" + std::to_string(controller.StartUdp("127.0.0.1", 0));
     controller.SetSeed(seed);
@@ -66,8 +79,8 @@ void SetUnderLoss(std::uint32_t seed) {
       failures += outcome.status != 0;
       seconds.push_back(outcome.seconds);
     }
-    std::printf("orvane set, %d runs on the %s link, 20%% dropped, 30%% noise: %d failed, median %.2f s  (limit <= %d, ratio %.3f)\n",
-                kSetRuns, network ? "network" : "serial", failures, Median(seconds), kFailureLimit,
+    std::printf("orvane set, %d runs on the %s link, %s, 20%% dropped, 30%% noise: %d failed, median %.2f s  (limit <= %d, ratio %.3f)\n",
+                kSetRuns, network ? "network" : "serial", form.name, failures, Median(seconds), kFailureLimit,
                 static_cast<double>(failures) / kFailureLimit);
     std::fflush(stdout);
   }

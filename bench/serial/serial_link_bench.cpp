@@ -150,8 +150,11 @@ void BlockWriteRoundTrip() {
   Report("block-write round trip, median of 50", Median(samples), "ms", 2, "<=");
 }
 
-void ThrottledThroughput() {
+void ThrottledThroughput(sim::WriteReplyAddress form, const char* form_name) {
   sim::Simulator controller;
+  sim::Faults faults = controller.GetFaults();
+  faults.write_reply_address = form;
+  controller.SetFaults(faults);
   COrvaneProc proxy;
   Owner owner(proxy);
   if (!Connect(proxy, controller.StartPty())) return void(std::printf("throughput: no connection\n"));
@@ -165,9 +168,10 @@ void ThrottledThroughput() {
     return void(std::printf("throughput: only %d of %d writes answered\n", owner.write_acks, kWrites));
   const double took = std::chrono::duration<double>(Clock::now() - started).count();
   const double line = kWrites * static_cast<double>(request_bytes + kReplyBytes) * 10 / 9600;
-  std::printf("100 one-byte writes at 9600 baud: %.3f s, line time %.3f s, %d acknowledged, %d timed out\n", took,
-              line, owner.write_acks, owner.write_timeouts);
-  Report("100 one-byte writes at 9600 baud, time over line time", took / line, "x", 1.10, "<=");
+  std::printf("100 one-byte writes at 9600 baud, reply %s: %.3f s, line time %.3f s, %d acknowledged, %d timed out\n",
+              form_name, took, line, owner.write_acks, owner.write_timeouts);
+  const std::string what = std::string("100 one-byte writes at 9600 baud, ") + form_name + ", over line time";
+  Report(what.c_str(), took / line, "x", 1.10, "<=");
 }
 
 void IdleCpu() {
@@ -277,7 +281,9 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   ConnectLatency();
   BlockWriteRoundTrip();
-  ThrottledThroughput();
+  ThrottledThroughput(sim::WriteReplyAddress::kEcho, "address echoed");
+  ThrottledThroughput(sim::WriteReplyAddress::kZero, "address zero");
+  ThrottledThroughput(sim::WriteReplyAddress::kFixed, "address fixed");
   IdleCpu();
   Reliability();
   CloseWithWriteInFlight();
