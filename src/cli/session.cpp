@@ -10,6 +10,10 @@
 #include "cli/wait.h"
 #include "config/image_proof.h"
 #include "network/COrvaneSock.h"
+#include "network/controller_scan.h"
+#include "network/envelope.h"
+#include "network/scan_targets.h"
+#include "platform/interface_networks.h"
 #include "protocol/orvane_messages.h"
 #include "protocol/reply_match.h"
 #include "serial/COrvaneComm.h"
@@ -201,25 +205,34 @@ int Session::OpenNetwork(const std::string& host) {
     console_.Message("not a network address: \"" + Printable(host) + "\" (HOST or HOST:PORT)");
     return kExitUsage;
   }
+  if (const auto numeric = network::NumericHost(host);
+      numeric && network::IsBroadcastAddress(*numeric, platform::LocalIpv4Networks()))
+    return OpenBroadcast(host, *numeric);
   if (!proxy_.UseNetwork(host)) {
     console_.Message("cannot reach " + Printable(host) + ": unknown host or no network");
     proxy_.Reset();
     return kExitFailed;
   }
   where_ = host;
-  // The link asks for the image itself once the controller accepts the connection.
-  proxy_.NetworkLink()->SendConnectionRequest();
-  // The link asks again for an image that does not come; give it the time for its repeats.
-  const auto wait = std::chrono::milliseconds(static_cast<long>(2 + proxy_.Retries()) * protocol::kRequestWaitMs +
-                                              kReplyMarginMs);
-  const auto result = WaitUntil([this] { return replies_[protocol::kCodeImage] > 0; }, wait);
+  // The link asks for the image itself once the controller accepts the connection; the
+  // connection request and that read each go 1 + retries times, then the link gives up.
+  COrvaneSock* const link = proxy_.NetworkLink();
+  const std::uint32_t attempts = 1 + proxy_.Retries();
+  link->SetConnectionAttempts(attempts);
+  link->SendConnectionRequest();
+  const auto refused = [link] { return link->ConnectionNumber() >= network::kFirstRefusedConnection && !link->IsAccepted(); };
+  // Only a backstop: the link's give-up ends the wait.
+  const auto per_attempt = COrvaneSock::Periods{}.connection_retry + std::chrono::milliseconds(2 * protocol::kRequestWaitMs);
+  const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(attempts * per_attempt) +
+                    std::chrono::milliseconds(kReplyMarginMs);
+  const auto result =
+      WaitUntil([&] { return replies_[protocol::kCodeImage] > 0 || link->GaveUp() || refused(); }, wait);
   if (result == WaitResult::kInterrupted) {
     console_.Message("stopped");
     return kExitFailed;
   }
-  if (result != WaitResult::kDone) {
-    const COrvaneSock* link = proxy_.NetworkLink();
-    if (link != nullptr && link->ConnectionNumber() >= 10 && !link->IsAccepted())
+  if (replies_[protocol::kCodeImage] == 0) {
+    if (refused())
       console_.Message("the controller at " + Printable(host) + " refused the connection");
     else
       console_.Message("no controller answered at " + Printable(host));
@@ -238,6 +251,43 @@ int Session::Search() {
     console_.Message("no serial port to search (orvane ports lists them; ORVANE_SERIAL_PORTS limits them)");
     return kExitFailed;
   }
+int Session::OpenBroadcast(const std::string& host, std::uint32_t broadcast) {
+  const auto colon = host.rfind(':');
+  const auto port = static_cast<std::uint16_t>(
+      colon == std::string::npos ? COrvaneSock::kDefaultPort : std::stol(host.substr(colon + 1)));
+  const network::BroadcastFind found =
+      broadcast_finder_ ? broadcast_finder_(broadcast, port)
+                        : network::FindByBroadcast(broadcast, port, network::ScanOptions{}.answer_wait, InterruptFd());
+  const std::string where = network::Ipv4Text(broadcast);
+  if (found.interrupted || Interrupted()) {
+    console_.Message("stopped");
+    return kExitFailed;
+  }
+  if (found.error != 0) {
+    console_.Message("cannot ask who answers at " + where + ": " + std::strerror(found.error));
+    return kExitFailed;
+  }
+  switch (network::JudgeAnswers(found.answers)) {
+    case network::BroadcastVerdict::kNone:
+      console_.Message("no controller answered at the broadcast address " + where);
+      return kExitFailed;
+    case network::BroadcastVerdict::kOne: {
+      const std::uint32_t address = found.answers.front().address;
+      console_.Message("found one controller at " + network::Ipv4Text(address) + "; using it");
+      return OpenNetwork(network::WithHost(host, address));
+    }
+    case network::BroadcastVerdict::kSeveral:
+      break;
+  }
+  // Writing to a broadcast address would write to every one of them.
+  std::string list;
+  for (const network::BroadcastAnswer& answer : found.answers)
+    list += (list.empty() ? "" : ", ") + network::Ipv4Text(answer.address) + (answer.busy ? " (busy)" : "");
+  console_.Message(std::to_string(found.answers.size()) + " controllers answered at the broadcast address " + where +
+                   ": " + list + "; nothing was done. Name one with --host (orvane scan lists them)");
+  return kExitUsage;
+}
+
 int Session::ProveImage() {
   config::ImageProof proof(proxy_, proxy_.Memory());
   proof.SetRetries(proxy_.Retries());

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cli/console.h"
+#include "network/broadcast_target.h"
 #include "platform/message_target.h"
 #include "protocol/frame.h"
 #include "proxy/COrvaneProc.h"
@@ -66,6 +67,11 @@ class Session {
   // for work that follows the exchange itself, such as a restore.
   void SetReplyObserver(std::function<void(int code, bool timeout)> observer) { observer_ = std::move(observer); }
 
+  // Who answers a connection request sent to a broadcast address (addresses in host byte
+  // order). Tests give the answers instead of asking the network.
+  using BroadcastFinder = std::function<network::BroadcastFind(std::uint32_t address, std::uint16_t port)>;
+  void SetBroadcastFinder(BroadcastFinder finder) { broadcast_finder_ = std::move(finder); }
+
   void Close();
 
  private:
@@ -76,6 +82,8 @@ class Session {
   int ResolvePort(const std::string& text, std::string& device, int& number);
   int OpenSerial(const std::string& device, int number, bool read);
   int OpenNetwork(const std::string& host);
+  // A broadcast address is only asked who is there; the one controller that answered is used.
+  int OpenBroadcast(const std::string& host, std::uint32_t broadcast);
   int Search();
 
   Console& console_;
@@ -88,6 +96,7 @@ class Session {
   int timeouts_[256] = {};
   bool lost_ = false;
   std::function<void(int, bool)> observer_;
+  BroadcastFinder broadcast_finder_;
 };
 
 // Waits this much longer than a request's own wait before giving up on it: the network

@@ -100,6 +100,7 @@ void COrvaneSock::Close() {
   connection_number_ = 0;
   accepted_ = false;
   image_wanted_ = false;
+  gave_up_ = false;
 }
 
 void COrvaneSock::StartThreads() {
@@ -139,7 +140,10 @@ int COrvaneSock::SendConnectionRequest() {
   if (!connecting_.exchange(true)) {
     connecting_since_ = now;
     no_answer_told_ = false;
+    connection_requests_sent_ = 0;
+    gave_up_ = false;
   }
+  ++connection_requests_sent_;
   last_connection_request_ = now;
   QueueMessage(network::BuildConnectionRequest(), kFixedMessageWaitMs, network::kConnectionRequest);
   return 1;
@@ -255,9 +259,21 @@ void COrvaneSock::SendQueued(const QueuedHeader& header, const std::vector<std::
   for (std::uint32_t attempt = 0;; ++attempt) {
     const bool last = attempt >= header.retries;
     const bool answered = SendAttempt(header, message, last);
-    if (answered || last || stopping_) return;
+    if (answered || last || stopping_) break;
     trace.Printf("COrvaneSock :: no reply, sending again\n");
   }
+  if (carries_frame) NoteImageUnanswered(message);
+}
+
+void COrvaneSock::NoteImageUnanswered(const std::vector<std::uint8_t>& message) {
+  if (connection_attempts_.load() == 0 || !image_wanted_.load()) return;
+  const auto frame = network::DmaFrame(network::ParseEnvelope(message));
+  if (frame.size() <= 3 || frame[3] != protocol::kCommandReadAll) return;
+  // The image's own reply clears the wish under the await lock before the attempt ends,
+  // so a wish still here went unanswered.
+  trace.Printf("COrvaneSock :: no image after every attempt, giving up\n");
+  image_wanted_ = false;
+  gave_up_ = true;
 }
 
 void COrvaneSock::SendWithoutWait(const std::vector<std::uint8_t>& message) {
@@ -335,7 +351,8 @@ COrvaneSock::Clock::time_point COrvaneSock::KeepUp(Clock::time_point now, Clock:
       if (accepted_.exchange(false)) owner_.Post(LinkLostMessage(), 0, 0);
       return Clock::time_point::max();
     }
-    if (image_wanted_.load() && now - last_image_request_.load() >= periods.connection_retry) {
+    const bool ask_image_again = image_wanted_.load() && connection_attempts_.load() == 0;
+    if (ask_image_again && now - last_image_request_.load() >= periods.connection_retry) {
       trace.Printf("COrvaneSock :: no image yet, asking again\n");
       RequestImage();
     }
@@ -349,7 +366,7 @@ COrvaneSock::Clock::time_point COrvaneSock::KeepUp(Clock::time_point now, Clock:
     }
     auto due = std::min({last_status_time_.load() + periods.status, last_keep_alive + periods.keep_alive,
                          last_heard_.load() + periods.silence});
-    if (image_wanted_.load()) due = std::min(due, last_image_request_.load() + periods.connection_retry);
+    if (ask_image_again) due = std::min(due, last_image_request_.load() + periods.connection_retry);
     return due;
   }
   if (!connecting_.load()) return Clock::time_point::max();
@@ -357,7 +374,16 @@ COrvaneSock::Clock::time_point COrvaneSock::KeepUp(Clock::time_point now, Clock:
     no_answer_told_ = true;
     owner_.Post(NoAnswerMessage(), 0, 0);
   }
-  if (now - last_connection_request_.load() >= periods.connection_retry) SendConnectionRequest();
+  if (now - last_connection_request_.load() >= periods.connection_retry) {
+    const std::uint32_t limit = connection_attempts_.load();
+    if (limit != 0 && connection_requests_sent_.load() >= limit) {
+      trace.Printf("COrvaneSock :: no answer to %u connection requests, giving up\n", limit);
+      connecting_ = false;
+      gave_up_ = true;
+      return Clock::time_point::max();
+    }
+    SendConnectionRequest();
+  }
   auto due = last_connection_request_.load() + periods.connection_retry;
   if (!no_answer_told_.load()) due = std::min(due, connecting_since_.load() + periods.no_answer);
   return due;

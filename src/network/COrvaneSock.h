@@ -67,6 +67,12 @@ class COrvaneSock : public network::CWinSockWrapper {
   // sent once and nothing waits for it.
   int TxD(const std::uint8_t* frame, std::uint32_t length, std::uint32_t timeout_ms);
   void SetRetries(std::uint32_t retries) { retries_ = retries; }
+  // At most this many connection requests (one every connection-retry period) and, once
+  // accepted, one request for the image (sent 1 + retries times, as any read) before the
+  // link gives up: GaveUp() then holds. 0, as in the window a user watches: asked again
+  // without end.
+  void SetConnectionAttempts(std::uint32_t attempts) { connection_attempts_ = attempts; }
+  bool GaveUp() const { return gave_up_.load(); }
   int SendConnectionRequest();
   int SendKeepAlive();
   int SendStatusRequest();
@@ -112,6 +118,8 @@ class COrvaneSock : public network::CWinSockWrapper {
   void TransmitLoop();
   void TimeoutLoop();
   void SendQueued(const QueuedHeader& header, const std::vector<std::uint8_t>& message);
+  // After a read-all's last attempt: with limited attempts, an image still wanted is given up.
+  void NoteImageUnanswered(const std::vector<std::uint8_t>& message);
   using Clock = std::chrono::steady_clock;
   // Queues what is due now; returns when the next thing falls due (max() for never).
   Clock::time_point KeepUp(Clock::time_point now, Clock::time_point& last_keep_alive);
@@ -149,6 +157,9 @@ class COrvaneSock : public network::CWinSockWrapper {
   std::atomic<Clock::time_point> connecting_since_{};
   std::atomic<Clock::time_point> last_connection_request_{};
   std::atomic<bool> no_answer_told_{false};
+  std::atomic<std::uint32_t> connection_attempts_{0};  // 0: no limit
+  std::atomic<std::uint32_t> connection_requests_sent_{0};
+  std::atomic<bool> gave_up_{false};
 
   // The image asked for after an acceptance and not yet received: asked again every
   // connection-retry period, so one lost datagram cannot leave the window connecting.
