@@ -51,9 +51,10 @@ TEST(BroadcastFinder, ListsWhoAnsweredAndGivesTheSlotBack) {
     const auto found = network::FindByBroadcast(0x7F000001, port, std::chrono::milliseconds(500));
     EXPECT_EQ(found.error, 0);
     ASSERT_EQ(found.answers, (std::vector<BroadcastAnswer>{{0x7F000001, number >= 10}}));
-    if (number < 10)
+    if (number < 10) {
       EXPECT_TRUE(controller.WaitFor([](const sim::Stats& s) { return s.Count(sim::Request::kDisconnect) == 1; },
                                      std::chrono::seconds(5)));
+    }
     const auto stats = controller.GetStats();
     EXPECT_EQ(stats.Count(sim::Request::kConnection), 1);
     EXPECT_EQ(stats.Count(sim::Request::kDisconnect), number < 10 ? 1 : 0);
