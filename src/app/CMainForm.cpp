@@ -158,6 +158,21 @@ void CMainForm::ConnectPages() {
     }
   });
   connect(network_, &CTabPageNETWORK::StatusNotice, this, [this](const QString& text) { SetStatus(text); });
+  // The controller moves to a fixed address just sent: the link follows it there (with the
+  // port it used), as if the user had typed the address into the connection list.
+  connect(network_, &CTabPageNETWORK::ConnectAtAddressRequested, this, [this](const QString& address) {
+    COrvaneSock* link = proxy_.NetworkLink();
+    if (link == nullptr) return;
+    const QString old = QString::fromStdString(link->Address());
+    const qsizetype colon = old.lastIndexOf(u':');
+    const QString host = colon < 0 ? address : address + old.mid(colon);
+    proxy_.Reset();
+    EnableConnectionList(true);
+    EnableStep();
+    SetText(IDC_COMBO_CONNECTION, host);
+    last_connection_choice_ = host;
+    ConnectToHost(host);
+  });
   connect(update_, &CTabPageUPDATE::UploadModeChanged, this, [this](bool on) {
     if (on) BeginOperation(Operation::kUpload);
     else EndOperation(Operation::kUpload);

@@ -293,8 +293,10 @@ void CTabPageNETWORK::ApplyNetwork() {
   const bool mac_changed = !std::equal(mac, mac + protocol::kMacAddressSize, image + protocol::kMacAddress);
   const bool ip_mode_changed = auto_ip != ((flags & protocol::kNetDhcp) != 0);
   const bool dns_mode_changed = auto_dns != ((flags & protocol::kNetAutoDns) != 0);
-  const pages::Ipv4Bytes old_address = {image[protocol::kIpAddress], image[protocol::kIpAddress + 1],
-                                        image[protocol::kIpAddress + 2], image[protocol::kIpAddress + 3]};
+  // Where the controller answers until these settings take effect.
+  const std::uint8_t* answering =
+      (flags & protocol::kNetDhcp) != 0 ? document_.Info() + protocol::kInfoIpAddress : image + protocol::kIpAddress;
+  const pages::Ipv4Bytes old_address = {answering[0], answering[1], answering[2], answering[3]};
 
   std::copy(mac, mac + protocol::kMacAddressSize, image + protocol::kMacAddress);
   flags = (flags & ~(protocol::kNetDhcp | protocol::kNetAutoDns)) | (auto_ip ? protocol::kNetDhcp : 0) |
@@ -325,12 +327,32 @@ void CTabPageNETWORK::ApplyNetwork() {
   if ((mac_changed || ip_mode_changed) && auto_ip) ShowAddressesInUse();
   if ((mac_changed || dns_mode_changed) && auto_dns) ShowDnsServersInUse();
 
-  // Over the network the link keeps talking to the old address.
-  const bool new_fixed_address = !auto_ip && (ip_mode_changed || new_address != old_address);
-  if (sent != 0 && new_fixed_address && document_.IsOverNetwork()) {
-    emit StatusNotice(QString::fromStdString(platform::CurrentLanguage().GetFormattedText(
-        "IDS_MSG_NEWADDRESS", {Dotted(new_address).toStdString()})));
+  // A file takes the block as an edit; only a controller is sent anything.
+  if (sent == 0 || document_.IsFile()) return;
+  TellEthernetSent(auto_ip && ip_mode_changed, !auto_ip && new_address != old_address, Dotted(new_address));
+}
+
+void CTabPageNETWORK::TellEthernetSent(bool now_automatic, bool new_fixed_address, const QString& address) {
+  const platform::LanguageTexts& texts = platform::CurrentLanguage();
+  emit StatusNotice(QString::fromStdString(texts.GetText("IDS_MSG_ETHERNET_SENT")));
+  // Over a serial line the address does not matter; over the network the link keeps
+  // talking to the old one.
+  if (!document_.IsOverNetwork()) return;
+  if (now_automatic) {
+    const std::string text =
+        texts.GetFormattedText("IDS_NETMSG_ETHERNET_AUTOMATIC", {texts.GetText("IDS_FINDER_ENTRY")});
+    ui::MessageBoxWithCaptionLine(this, QString::fromStdString(text), ui::MB_OK | ui::MB_ICONINFORMATION);
+    return;
   }
+  if (!new_fixed_address) return;
+  const std::string question = texts.GetFormattedText("IDS_NETMSG_ETHERNET_NEWADDRESS", {address.toStdString()});
+  if (ui::MessageBoxWithCaptionLine(this, QString::fromStdString(question), ui::MB_YESNO | ui::MB_ICONQUESTION) !=
+      ui::IDYES) {
+    emit StatusNotice(QString::fromStdString(texts.GetFormattedText("IDS_MSG_NEWADDRESS", {address.toStdString()})));
+    return;
+  }
+  // Last: the form replaces the link, and the image with it.
+  emit ConnectAtAddressRequested(address);
 }
 
 bool CTabPageNETWORK::FitsField(const QByteArray& utf8, int label, int field_size) {

@@ -48,6 +48,8 @@ class CTabPageNETWORK : public ui::TemplateDialog {
  signals:
   // A note for the main form's status line.
   void StatusNotice(const QString& text);
+  // The user chose to follow the controller to the fixed address just sent (dotted).
+  void ConnectAtAddressRequested(const QString& address);
 
  protected:
   void OnCommand(int id, ui::Notification code) override;
@@ -62,6 +64,9 @@ class CTabPageNETWORK : public ui::TemplateDialog {
   // Fixed IP settings that leave the controller unreachable are sent only when the user
   // says so.
   bool ConfirmReachable(const std::uint8_t* mac, bool fixed_address);
+  // The Ethernet block goes out unacknowledged: the user is told it was sent and, when the
+  // controller will answer elsewhere over the network, where (or that it can't be known).
+  void TellEthernetSent(bool now_automatic, bool new_fixed_address, const QString& address);
   void ShowMacAddress();
   // A text that does not fit its image field is refused with a message naming the field.
   bool FitsField(const QByteArray& utf8, int label, int field_size);

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
 
+#include "network/COrvaneSock.h"
 #include "pages/page_fixture.h"
 #include "platform/language_texts.h"
 #include "protocol/settings_image.h"
@@ -26,11 +30,14 @@ class NetworkPageTest : public PageTest {
   QString Dotted(const sim::Bytes& bytes, int at) {
     return QStringLiteral("%1.%2.%3.%4").arg(bytes[at]).arg(bytes[at + 1]).arg(bytes[at + 2]).arg(bytes[at + 3]);
   }
-  // Every question or message the page shows, answered with `answer`.
+  // Every question or message the page shows, answered with `answer` (after
+  // `before_answer`, when set).
   std::vector<ui::MessageBoxRequest> asked_;
   int answer_ = ui::IDYES;
+  std::function<void()> before_answer_;
   ui::ScopedMessageBoxHandler boxes_{[this](const ui::MessageBoxRequest& request) {
     asked_.push_back(request);
+    if (before_answer_) before_answer_();
     return answer_;
   }};
 };
@@ -72,7 +79,9 @@ TEST_F(NetworkPageTest, ApplyingTheEthernetHalfWritesTheWholeBlockWithoutWaiting
   TypeAddress(page.IpAddress(IDC_IPCONF_DNS2), QStringLiteral("9.9.9.9"));
   ASSERT_TRUE(writes_.empty());  // nothing goes out while the user edits
   Click(page, IDC_IPCONF_BUTTON_OK);
+  // Over a serial line a new address is no reason to ask anything.
   EXPECT_TRUE(asked_.empty());
+  EXPECT_EQ(form_->StatusText(), FileText("Korean", "IDS_MSG_ETHERNET_SENT"));
 
   ASSERT_EQ(writes_.size(), 1u);
   EXPECT_EQ(writes_[0].address, 0x30);
@@ -366,24 +375,86 @@ TEST_F(NetworkPageTest, TextsWithControlCharactersAreRefusedByName) {
   EXPECT_TRUE(std::equal(before.begin(), before.end(), proxy_.Image()));
 }
 
-// Over the network the link keeps the old address: the user is told where the controller
-// will answer.
-TEST_F(NetworkPageTest, NewFixedAddressOverTheNetworkIsToldOnTheStatusLine) {
+// A box text as the page builds it from the language file: {message, caption}.
+std::pair<QString, QString> BoxText(const char* key, const std::string& filling) {
+  const auto [message, caption] =
+      platform::SplitMessageAndCaption(platform::CurrentLanguage().GetFormattedText(key, {filling}));
+  return {QString::fromStdString(message), QString::fromStdString(caption)};
+}
+
+// Over the network the Ethernet block may move the controller away from the link: the
+// user is told it was sent, asked whether to follow a new fixed address, and told that an
+// automatic one can only be found.
+TEST_F(NetworkPageTest, OverTheNetworkTheWindowOffersToFollowTheControllerToItsNewAddress) {
   ConnectUdp();
+  const QString old_host = QString::fromStdString(proxy_.NetworkLink()->Address());
+  const QString port = old_host.mid(old_host.lastIndexOf(u':'));  // ":N"
   CTabPageNETWORK& page = Page();
+  const QString sent = FileText("Korean", "IDS_MSG_ETHERNET_SENT");
+  auto apply_address = [&](const char* address) {
+    asked_.clear();
+    TypeAddress(page.IpAddress(IDC_IPCONF_IPADDR), QString::fromLatin1(address));
+    TypeAddress(page.IpAddress(IDC_IPCONF_SUBNET), QStringLiteral("255.0.0.0"));
+    TypeAddress(page.IpAddress(IDC_IPCONF_GATEWAY), QStringLiteral("127.0.0.1"));
+    Click(page, IDC_IPCONF_BUTTON_OK);
+  };
+
+  // The same address: said on the status line, nothing asked.
   TypeInto(page.EditControl(IDC_SYSETH_EDIT_MAC6), QStringLiteral("31"));
   Click(page, IDC_IPCONF_BUTTON_OK);
   ASSERT_EQ(writes_.size(), 1u);
-  EXPECT_TRUE(form_->StatusText().isEmpty());  // same address
+  EXPECT_EQ(writes_[0].wait_ms, 0);
+  EXPECT_TRUE(asked_.empty());
+  EXPECT_EQ(form_->StatusText(), sent);
 
-  TypeAddress(page.IpAddress(IDC_IPCONF_IPADDR), QStringLiteral("192.168.0.77"));
-  Click(page, IDC_IPCONF_BUTTON_OK);
+  // A new fixed address, and No: the link stays, the status line says where to go.
+  answer_ = ui::IDNO;
+  apply_address("127.0.0.2");
   ASSERT_EQ(writes_.size(), 2u);
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(std::make_pair(asked_[0].text, asked_[0].caption), BoxText("IDS_NETMSG_ETHERNET_NEWADDRESS", "127.0.0.2"));
+  EXPECT_EQ(asked_[0].type & 0xF, ui::MB_YESNO);
   EXPECT_EQ(form_->StatusText(),
-            FileText("Korean", "IDS_MSG_NEWADDRESS").replace(QStringLiteral("%s"), QStringLiteral("192.168.0.77")));
+            FileText("Korean", "IDS_MSG_NEWADDRESS").replace(QStringLiteral("%s"), QStringLiteral("127.0.0.2")));
+  EXPECT_TRUE(Connected());
+  EXPECT_EQ(QString::fromStdString(proxy_.NetworkLink()->Address()), old_host);
   ASSERT_TRUE(ControllerTook(2));
-  EXPECT_EQ(Dotted(Memory(), p::kIpAddress), QStringLiteral("192.168.0.77"));
+  EXPECT_EQ(Dotted(Memory(), p::kIpAddress), QStringLiteral("127.0.0.2"));
   EXPECT_EQ(Memory()[p::kMacAddress + 5], 0x31);
+
+  // Another one, and Yes: the window connects there, at the port it used, as if the
+  // address had been typed into the connection list; the controller answers there.
+  sim::Simulator moved;
+  moved.StartUdp("127.0.0.3", static_cast<std::uint16_t>(port.mid(1).toUInt()));
+  answer_ = ui::IDYES;
+  // The block is on its way before the old link is closed.
+  before_answer_ = [this] { ASSERT_TRUE(ControllerTook(3)); };
+  apply_address("127.0.0.3");
+  before_answer_ = {};
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].text, BoxText("IDS_NETMSG_ETHERNET_NEWADDRESS", "127.0.0.3").first);
+  const QString new_host = QStringLiteral("127.0.0.3") + port;
+  ASSERT_NE(proxy_.NetworkLink(), nullptr);
+  EXPECT_EQ(QString::fromStdString(proxy_.NetworkLink()->Address()), new_host);
+  EXPECT_EQ(form_->GetText(IDC_COMBO_CONNECTION), new_host);
+  ASSERT_TRUE(WaitUntil([this] { return Connected(); })) << form_->StatusText().toStdString();
+  EXPECT_GE(moved.GetStats().Count(sim::Request::kReadAll), 1);
+  EXPECT_EQ(Dotted(Memory(), p::kIpAddress), QStringLiteral("127.0.0.3"));
+
+  // Automatic IP: no address to follow; the box points at the finder.
+  writes_.clear();
+  asked_.clear();
+  CTabPageNETWORK& again = Page();
+  Click(again, IDC_IPCONF_RADIO_DHCP1);
+  Click(again, IDC_IPCONF_BUTTON_OK);
+  ASSERT_EQ(writes_.size(), 1u);
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(std::make_pair(asked_[0].text, asked_[0].caption),
+            BoxText("IDS_NETMSG_ETHERNET_AUTOMATIC", platform::CurrentLanguage().GetText("IDS_FINDER_ENTRY")));
+  EXPECT_EQ(asked_[0].type & 0xF, ui::MB_OK);
+  EXPECT_EQ(form_->StatusText(), sent);
+  EXPECT_EQ(QString::fromStdString(proxy_.NetworkLink()->Address()), new_host);
+  EXPECT_TRUE(Connected());
 }
 
 }  // namespace

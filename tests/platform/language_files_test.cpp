@@ -78,6 +78,7 @@ const std::vector<std::string> kWindowKeys = {
     "IDS_TCP_NOANSWER", "IDS_TCP_LOST", "IDS_MSG_NOTSAVED",
     // Network page: refused texts, unreachable fixed addresses, the new address
     "IDS_NETMSG_FIELD_TOO_LONG", "IDS_NETMSG_PORT_RANGE", "IDS_NETMSG_FIELD_CONTROL_CHAR", "IDS_NETMSG_UNREACHABLE_IP", "IDS_MSG_NEWADDRESS",
+    "IDS_MSG_ETHERNET_SENT", "IDS_NETMSG_ETHERNET_NEWADDRESS", "IDS_NETMSG_ETHERNET_AUTOMATIC",
     // Start-up: unusable host, unreadable language file
     "IDS_MSG_BADHOST", "IDS_MSG_LANGUAGE_ERROR",
     // Configuration files: export, import with preview, automatic backups
@@ -216,7 +217,9 @@ TEST(LanguageFiles, TranslationsKeepFormatsMessagesAndFilters) {
   for (const char* key : {"IDS_TCP_NOANSWER", "IDS_TCP_LOST", "IDS_MSG_NOTSAVED"})
     EXPECT_EQ(Conversions(korean.Get("STRING", key, "")), (std::vector<std::string>{"%s"})) << key;
   EXPECT_EQ(Conversions(korean.Get("STRING", "IDS_NETMSG_FIELD_TOO_LONG", "")), (std::vector<std::string>{"%s", "%d"}));
-  EXPECT_EQ(Conversions(korean.Get("STRING", "IDS_MSG_NEWADDRESS", "")), (std::vector<std::string>{"%s"}));
+  for (const char* key : {"IDS_MSG_NEWADDRESS", "IDS_NETMSG_ETHERNET_NEWADDRESS", "IDS_NETMSG_ETHERNET_AUTOMATIC"})
+    EXPECT_EQ(Conversions(korean.Get("STRING", key, "")), (std::vector<std::string>{"%s"})) << key;
+  EXPECT_TRUE(Conversions(korean.Get("STRING", "IDS_MSG_ETHERNET_SENT", "")).empty());
   EXPECT_EQ(Conversions(korean.Get("STRING", "IDS_MSG_BADHOST", "")), (std::vector<std::string>{"%s"}));
   EXPECT_EQ(Conversions(korean.Get("STRING", "IDS_MSG_LANGUAGE_ERROR", "")), (std::vector<std::string>{"%s", "%s"}));
 }
