@@ -197,10 +197,12 @@ QString CMainForm::StatusText() const { return GetText(IDC_STATUS_TEXT); }
 
 platform::LResult CMainForm::OnMessage(platform::MessageId message, platform::WParam w, platform::LParam) {
   if (message == protocol::OrvaneRxDataMessage()) {
+    proof_->OnReply(static_cast<int>(w));
     backup_->OnReply(static_cast<int>(w));
     transfer_->OnReply(static_cast<int>(w));
     OnOrvaneRxData(static_cast<int>(w));
   } else if (message == protocol::OrvaneRxTimeoutMessage()) {
+    proof_->OnTimeout(static_cast<int>(w));
     backup_->OnTimeout(static_cast<int>(w));
     transfer_->OnTimeout(static_cast<int>(w));
   } else if (message == platform::kTimerMessage) {
@@ -212,12 +214,10 @@ platform::LResult CMainForm::OnMessage(platform::MessageId message, platform::WP
   } else {
     OnLinkNotice(message, w);
   }
-    proof_->OnReply(static_cast<int>(w));
   return 0;
 }
 
 void CMainForm::OnFormTimer(unsigned id) {
-    proof_->OnTimeout(static_cast<int>(w));
   if (id == kStatusTimerId) {
     ClearStatus();
   } else if (id == kFactoryResetFindTimerId) {
@@ -300,6 +300,7 @@ void CMainForm::OnConnectButton() {
 
 void CMainForm::ConnectOrDisconnect() {
   factory_reset_pending_ = 0;
+  proof_->Cancel();
   if (proxy_.IsConnected()) {
     Disconnect();
     return;
@@ -318,7 +319,6 @@ void CMainForm::ConnectOrDisconnect() {
     ClearStatus();
     return;
   }
-  proof_->Cancel();
   if (!MayConnect()) return;
   const QString choice = GetText(IDC_COMBO_CONNECTION);
   if (choice.compare(QString::fromLatin1(kSerialEntry), Qt::CaseInsensitive) == 0) {
@@ -607,6 +607,7 @@ void CMainForm::OnFactoryResetButton() {
     return;
   }
   if (!MayConnect()) return;
+  proof_->Cancel();
   // Find the controller first, over the connection chosen in the list; the question
   // comes when it has answered, and the search has a deadline.
   const QString choice = GetText(IDC_COMBO_CONNECTION);
@@ -625,10 +626,10 @@ void CMainForm::OnFactoryResetButton() {
 
 // Nothing answered the search for the controller to reset: it ends, and says so.
 void CMainForm::OnFactoryResetNotFound() {
-  proof_->Cancel();
   target_.KillTimer(kFactoryResetFindTimerId);
   if (!factory_reset_pending_ || proxy_.IsConnected()) return;
   factory_reset_pending_ = 0;
+  proof_->Cancel();
   proxy_.Reset();
   EnableConnectionList(true);
   EnableStep();
@@ -647,7 +648,6 @@ bool CMainForm::ConfirmFactoryReset() {
   const int answer = ui::MessageBoxWithCaptionLine(this, text, ui::MB_YESNO | ui::MB_ICONQUESTION);
   return answer == ui::IDYES && proxy_.IsConnected();
 }
-  proof_->Cancel();
 
 void CMainForm::SendFactoryReset() {
   protocol::SendFactoryReset(&proxy_);
@@ -665,6 +665,7 @@ void CMainForm::RestartSearchAfterFactoryReset() {
   reset_sent_over_serial_ = false;
   if (proxy_.SerialLink() != nullptr && !proxy_.IsConnected() && proxy_.SerialLink()->IsSearching()) return;
   if (proxy_.NetworkLink() != nullptr) return;
+  proof_->Cancel();
   proxy_.UseSerial();
   EnableStep();
   EnableConnectionList(false);
@@ -683,8 +684,8 @@ void CMainForm::OnPortLost(int port) {
       platform::CurrentLanguage().GetFormattedText("IDS_SERIAL_LOST", {device.toStdString()})));
 }
 
-  proof_->Cancel();
 void CMainForm::EndLostConnection(const QString& why) {
+  proof_->Cancel();
   target_.KillTimer(kFactoryResetTimerId);
   EndOperation(Operation::kFactoryReset);
   reset_sent_over_serial_ = false;
@@ -703,7 +704,6 @@ void CMainForm::OnPortDenied(int port) {
       platform::CurrentLanguage().GetFormattedText("IDS_SERIAL_PERMISSION", {DevicePathOf(port).toStdString()})));
 }
 
-  proof_->Cancel();
 QString CMainForm::DevicePathOf(int port) const {
   if (COrvaneComm* serial = proxy_.SerialLink(); serial && serial->PortNumber() == port &&
                                                            !serial->DevicePath().empty())

@@ -191,6 +191,7 @@ int Session::OpenSerial(const std::string& device, int number, bool read) {
     console_.Message("no controller answered on " + Printable(device));
     return kExitFailed;
   }
+  if (const int status = ProveImage(); status != kExitOk) return status;
   proxy_.SetConnected(1);
   return kExitOk;
 }
@@ -199,7 +200,6 @@ int Session::OpenNetwork(const std::string& host) {
   const auto colon = host.rfind(':');
   const std::string name = colon == std::string::npos ? host : host.substr(0, colon);
   const std::string port = colon == std::string::npos ? std::string() : host.substr(colon + 1);
-  if (const int status = ProveImage(); status != kExitOk) return status;
   if (name.empty() || (colon != std::string::npos && (!AllDigits(port) || port.size() > 5 || std::stol(port) > 65535)) ||
       host.size() > COrvaneSock::kMaxAddressText) {
     console_.Message("not a network address: \"" + Printable(host) + "\" (HOST or HOST:PORT)");
@@ -238,54 +238,9 @@ int Session::OpenNetwork(const std::string& host) {
       console_.Message("no controller answered at " + Printable(host));
     return kExitFailed;
   }
+  if (const int status = ProveImage(); status != kExitOk) return status;
   proxy_.SetConnected(1);
   return kExitOk;
-}
-
-int Session::Search() {
-  const Inventory inventory = TakeInventory(InventoryOptions{}, false);
-  for (const std::string& device : inventory.consoles_left_out)
-    console_.Message(Printable(device) + " is the kernel console; it is never opened");
-  if (const int status = ProveImage(); status != kExitOk) return status;
-  if (inventory.ports.empty()) {
-    console_.Message("no serial port to search (orvane ports lists them; ORVANE_SERIAL_PORTS limits them)");
-    return kExitFailed;
-  }
-int Session::OpenBroadcast(const std::string& host, std::uint32_t broadcast) {
-  const auto colon = host.rfind(':');
-  const auto port = static_cast<std::uint16_t>(
-      colon == std::string::npos ? COrvaneSock::kDefaultPort : std::stol(host.substr(colon + 1)));
-  const network::BroadcastFind found =
-      broadcast_finder_ ? broadcast_finder_(broadcast, port)
-                        : network::FindByBroadcast(broadcast, port, network::ScanOptions{}.answer_wait, InterruptFd());
-  const std::string where = network::Ipv4Text(broadcast);
-  if (found.interrupted || Interrupted()) {
-    console_.Message("stopped");
-    return kExitFailed;
-  }
-  if (found.error != 0) {
-    console_.Message("cannot ask who answers at " + where + ": " + std::strerror(found.error));
-    return kExitFailed;
-  }
-  switch (network::JudgeAnswers(found.answers)) {
-    case network::BroadcastVerdict::kNone:
-      console_.Message("no controller answered at the broadcast address " + where);
-      return kExitFailed;
-    case network::BroadcastVerdict::kOne: {
-      const std::uint32_t address = found.answers.front().address;
-      console_.Message("found one controller at " + network::Ipv4Text(address) + "; using it");
-      return OpenNetwork(network::WithHost(host, address));
-    }
-    case network::BroadcastVerdict::kSeveral:
-      break;
-  }
-  // Writing to a broadcast address would write to every one of them.
-  std::string list;
-  for (const network::BroadcastAnswer& answer : found.answers)
-    list += (list.empty() ? "" : ", ") + network::Ipv4Text(answer.address) + (answer.busy ? " (busy)" : "");
-  console_.Message(std::to_string(found.answers.size()) + " controllers answered at the broadcast address " + where +
-                   ": " + list + "; nothing was done. Name one with --host (orvane scan lists them)");
-  return kExitUsage;
 }
 
 int Session::ProveImage() {
@@ -326,6 +281,51 @@ int Session::ProveImage() {
   }
   console_.Message("the controller on " + where_ + " did not answer when read again; nothing was used or written");
   return kExitFailed;
+}
+
+int Session::Search() {
+  const Inventory inventory = TakeInventory(InventoryOptions{}, false);
+  for (const std::string& device : inventory.consoles_left_out)
+    console_.Message(Printable(device) + " is the kernel console; it is never opened");
+  if (inventory.ports.empty()) {
+    console_.Message("no serial port to search (orvane ports lists them; ORVANE_SERIAL_PORTS limits them)");
+    return kExitFailed;
+  }
+int Session::OpenBroadcast(const std::string& host, std::uint32_t broadcast) {
+  const auto colon = host.rfind(':');
+  const auto port = static_cast<std::uint16_t>(
+      colon == std::string::npos ? COrvaneSock::kDefaultPort : std::stol(host.substr(colon + 1)));
+  const network::BroadcastFind found =
+      broadcast_finder_ ? broadcast_finder_(broadcast, port)
+                        : network::FindByBroadcast(broadcast, port, network::ScanOptions{}.answer_wait, InterruptFd());
+  const std::string where = network::Ipv4Text(broadcast);
+  if (found.interrupted || Interrupted()) {
+    console_.Message("stopped");
+    return kExitFailed;
+  }
+  if (found.error != 0) {
+    console_.Message("cannot ask who answers at " + where + ": " + std::strerror(found.error));
+    return kExitFailed;
+  }
+  switch (network::JudgeAnswers(found.answers)) {
+    case network::BroadcastVerdict::kNone:
+      console_.Message("no controller answered at the broadcast address " + where);
+      return kExitFailed;
+    case network::BroadcastVerdict::kOne: {
+      const std::uint32_t address = found.answers.front().address;
+      console_.Message("found one controller at " + network::Ipv4Text(address) + "; using it");
+      return OpenNetwork(network::WithHost(host, address));
+    }
+    case network::BroadcastVerdict::kSeveral:
+      break;
+  }
+  // Writing to a broadcast address would write to every one of them.
+  std::string list;
+  for (const network::BroadcastAnswer& answer : found.answers)
+    list += (list.empty() ? "" : ", ") + network::Ipv4Text(answer.address) + (answer.busy ? " (busy)" : "");
+  console_.Message(std::to_string(found.answers.size()) + " controllers answered at the broadcast address " + where +
+                   ": " + list + "; nothing was done. Name one with --host (orvane scan lists them)");
+  return kExitUsage;
 }
 
   ProbeOptions options;

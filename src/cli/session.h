@@ -85,10 +85,10 @@ class Session {
   // A broadcast address is only asked who is there; the one controller that answered is used.
   int OpenBroadcast(const std::string& host, std::uint32_t broadcast);
   int Search();
-
-  Console& console_;
   // The image just read counts only when a second read agrees (or two of three do).
   int ProveImage();
+
+  Console& console_;
   COrvaneProc proxy_;
   std::unique_ptr<platform::MessageTarget> target_;
   std::string where_;
