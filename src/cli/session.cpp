@@ -283,14 +283,6 @@ int Session::ProveImage() {
   return kExitFailed;
 }
 
-int Session::Search() {
-  const Inventory inventory = TakeInventory(InventoryOptions{}, false);
-  for (const std::string& device : inventory.consoles_left_out)
-    console_.Message(Printable(device) + " is the kernel console; it is never opened");
-  if (inventory.ports.empty()) {
-    console_.Message("no serial port to search (orvane ports lists them; ORVANE_SERIAL_PORTS limits them)");
-    return kExitFailed;
-  }
 int Session::OpenBroadcast(const std::string& host, std::uint32_t broadcast) {
   const auto colon = host.rfind(':');
   const auto port = static_cast<std::uint16_t>(
@@ -327,6 +319,15 @@ int Session::OpenBroadcast(const std::string& host, std::uint32_t broadcast) {
                    ": " + list + "; nothing was done. Name one with --host (orvane scan lists them)");
   return kExitUsage;
 }
+
+int Session::Search() {
+  const Inventory inventory = TakeInventory(InventoryOptions{}, false);
+  for (const std::string& device : inventory.consoles_left_out)
+    console_.Message(Printable(device) + " is the kernel console; it is never opened");
+  if (inventory.ports.empty()) {
+    console_.Message("no serial port to search (orvane ports lists them; ORVANE_SERIAL_PORTS limits them)");
+    return kExitFailed;
+  }
 
   ProbeOptions options;
   options.interrupt_fd = InterruptFd();
