@@ -16,7 +16,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from rooms import Rooms, ansible_environment, run_playbook, task_results  # noqa: E402
+from rooms import NetworkRooms, Rooms, ansible_environment, run_playbook, task_results  # noqa: E402
 
 ARGS = None
 SITE = {"basic.beep": "false", "rs232.show_as_text": "true", "motor.on.screen.delay": "7",
@@ -104,6 +104,76 @@ class RoomPlaybooks(unittest.TestCase):
         for name in self.rooms.live():
             self.assertEqual(self.rooms.read(name)["web.port"], "8080")
             self.assertEqual(self.rooms.read(name)["network.ip"], self.before[name]["network.ip"])
+
+
+class ScannedRooms(unittest.TestCase):
+    """The inventory plugin over four rooms on a loopback /24, then playbooks over what it found."""
+
+    def inventory(self, env, workdir, path, *args):
+        env = dict(env, ANSIBLE_INVENTORY_UNPARSED_FAILED="1")
+        run = subprocess.run(["ansible-inventory", "-i", path, "--list"] + list(args), env=env, cwd=workdir,
+                             capture_output=True, text=True, timeout=120)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        return json.loads(run.stdout)
+
+    def test_rooms_found_by_the_scan(self):
+        workdir = tempfile.mkdtemp(prefix="orvane-ansible-")
+        self.addCleanup(shutil.rmtree, workdir, True)
+        rooms = NetworkRooms(ARGS.sim, 4).__enter__()
+        self.addCleanup(rooms.__exit__)
+        # Two rooms with indexes of their own; the other two share the factory index.
+        for address, index in zip(rooms.addresses, ["HALL-A", "HALL-B"]):
+            subprocess.run([ARGS.orvane, "--host", "%s:%d" % (address, rooms.port), "set", "web.index=" + index],
+                           check=True, capture_output=True, timeout=60)
+        path = os.path.join(workdir, "rooms.orvane_scan.yml")
+        rooms.write_inventory(path, os.path.join(workdir, "cache"),
+                              keyed_groups=[{"key": "orvane_firmware", "prefix": "firmware"}])
+        env = ansible_environment(workdir, ARGS.collection, os.path.dirname(ARGS.orvane))
+
+        listed = self.inventory(env, workdir, path)
+        names = ["HALL-A", "HALL-B", rooms.addresses[2], rooms.addresses[3]]
+        self.assertEqual(sorted(listed["rooms"]["hosts"]), sorted(names))
+        self.assertEqual(sorted(listed["firmware_2_1_20_24"]["hosts"]), sorted(names))
+        for name, address, mac in zip(names, rooms.addresses, rooms.macs):
+            with self.subTest(host=name):
+                variables = listed["_meta"]["hostvars"][name]
+                self.assertEqual(variables["orvane_host"], "%s:%d" % (address, rooms.port))
+                self.assertEqual(variables["orvane_mac"], mac)
+                self.assertEqual(variables["orvane_projector_name"], "Old " + address)
+                self.assertEqual(variables["orvane_unique_index"], name if name.startswith("HALL") else "ROOM-101")
+                self.assertEqual((variables["orvane_state"], variables["orvane_dhcp"]), ("ready", False))
+                self.assertEqual(variables["orvane_firmware"], "2.1.20.24")
+                self.assertEqual(variables["ansible_connection"], "local")
+                self.assertNotIn("orvane_port", variables)
+
+        playbook = os.path.join(HERE, "scan-settings.yml")
+        status, report, _ = run_playbook(env, workdir, playbook, path)
+        self.assertEqual(status, 0, json.dumps(report["plays"], indent=1)[:4000])
+        self.assertEqual({name: report["stats"][name]["changed"] for name in names}, dict.fromkeys(names, 1))
+
+        # A room that stops answering stays in the cached inventory; its task ends at the
+        # timeout, and the retries asked for reach orvane.
+        rooms.processes[3].terminate()
+        self.assertEqual(sorted(self.inventory(env, workdir, path)["rooms"]["hosts"]), sorted(names))
+        wrapper = os.path.join(workdir, "orvane-logged")
+        with open(wrapper, "w", encoding="utf-8") as out:
+            out.write('#!/bin/sh\necho "$@" >> "%s.log"\nexec "%s" "$@"\n' % (wrapper, ARGS.orvane))
+        os.chmod(wrapper, 0o755)
+        status, report, _ = run_playbook(env, workdir, playbook, path, "-e", "orvane_retries=5", "-e", "orvane_timeout=1",
+                                         "-e", "orvane_wrapper=" + wrapper)
+        self.assertNotEqual(status, 0)
+        dead = task_results(report, "Settings")[names[3]]
+        self.assertIn("no result within the timeout of 1 seconds", dead["msg"])
+        self.assertEqual(dead["rc"], 143)
+        for name in names[:3]:
+            self.assertEqual((report["stats"][name]["changed"], report["stats"][name]["failures"]), (0, 0))
+        with open(wrapper + ".log", encoding="utf-8") as log:
+            self.assertTrue(all("--retries 5" in line for line in log), "every run of orvane gets --retries 5")
+        # A fresh scan: the factory index is now one room's alone, and names it.
+        shutil.rmtree(os.path.join(workdir, "cache"))
+        rescanned = self.inventory(env, workdir, path)
+        self.assertEqual(sorted(rescanned["rooms"]["hosts"]), ["HALL-A", "HALL-B", "ROOM-101"])
+        self.assertEqual(rescanned["_meta"]["hostvars"]["ROOM-101"]["orvane_host"], "%s:%d" % (rooms.addresses[2], rooms.port))
 
 
 def firmware_file(path, records=6, size=64):

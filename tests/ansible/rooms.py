@@ -4,7 +4,9 @@ from __future__ import annotations
 
 import json
 import os
+import random
 import select
+import socket
 import subprocess
 import sys
 import time
@@ -75,6 +77,54 @@ class Rooms:
             ansible_connection="local", ansible_python_interpreter=sys.executable)}}
         with open(path, "w", encoding="utf-8") as out:
             json.dump(inventory, out, indent=1)
+
+
+class NetworkRooms:
+    """`count` orvane-sim on the addresses .10, .11, ... of a /24 of loopback, all on one
+    UDP port, for orvane scan and the inventory plugin; room N has MAC 02:4F:52:00:02:N."""
+
+    def __init__(self, sim, count):
+        self.sim, self.count = sim, count
+        # A /24 of its own and a free port, so that runs side by side do not find each other.
+        prefix = "127.%d.%d." % (random.randint(100, 199), random.randint(0, 255))
+        self.network = prefix + "0/24"
+        self.addresses = [prefix + str(10 + n) for n in range(count)]
+        self.macs = ["02:4F:52:00:02:%02X" % (n + 1) for n in range(count)]
+        self.processes = []
+
+    def __enter__(self):
+        probe = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        probe.bind((self.addresses[0], 0))
+        self.port = probe.getsockname()[1]
+        probe.close()
+        try:
+            for address, mac in zip(self.addresses, self.macs):
+                process = subprocess.Popen([self.sim, "--udp", "%s:%d" % (address, self.port), "--mac", mac,
+                                            "--name", "Old " + address], stdout=subprocess.PIPE, text=True)
+                self.processes.append(process)
+                ready, _, _ = select.select([process.stdout], [], [], 10)
+                if not ready or not process.stdout.readline().strip():
+                    raise RuntimeError("orvane-sim at %s printed no address" % address)
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def __exit__(self, *_):
+        for process in self.processes:
+            process.terminate()
+        for process in self.processes:
+            process.wait(timeout=10)
+            process.stdout.close()
+
+    def write_inventory(self, path, cache_dir, **extra):
+        """An inventory of these rooms by the scan plugin, every host in the group rooms."""
+        config = dict(plugin="tarmel.orvane.scan", networks=[self.network], port_number=self.port,
+                      groups={"rooms": True}, compose={"ansible_python_interpreter": repr(sys.executable)},
+                      cache=True, cache_plugin="ansible.builtin.jsonfile", cache_connection=cache_dir)
+        config.update(extra)
+        with open(path, "w", encoding="utf-8") as out:
+            json.dump(config, out, indent=1)
 
 
 def ansible_environment(workdir, collection, bin_dir):

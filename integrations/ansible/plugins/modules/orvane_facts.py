@@ -1,6 +1,10 @@
 #!/usr/bin/python
-# Copyright (c) 2026 The ORVANE utility authors. MIT License.
-from __future__ import annotations
+# -*- coding: utf-8 -*-
+# Copyright (c) 2026 The ORVANE utility authors
+# MIT License (see LICENSE or https://opensource.org/licenses/MIT)
+# SPDX-License-Identifier: MIT
+from __future__ import (absolute_import, division, print_function)
+__metaclass__ = type
 
 DOCUMENTATION = r"""
 module: orvane_facts
@@ -10,11 +14,22 @@ description:
     sets the fact C(orvane) with its settings, firmware version, MAC address and the
     network addresses it uses.
 version_added: 1.0.0
-author: The ORVANE utility authors
-extends_documentation_fragment: tarmel.orvane.link
+author: The ORVANE utility authors (@tarmel)
+extends_documentation_fragment:
+  - tarmel.orvane.link
+  - tarmel.orvane.link.tool
 options: {}
-notes:
-  - Supports check mode; it never writes to the controller.
+attributes:
+  check_mode:
+    description: Can run in check mode and return changed status prediction without modifying the controller.
+    support: full
+  diff_mode:
+    description: Will return details on what has changed (or possibly needs changing in check mode), when in diff mode.
+    support: none
+    details: It reads only; nothing changes.
+seealso:
+  - module: tarmel.orvane.orvane_settings
+  - module: tarmel.orvane.orvane_firmware
 """
 
 EXAMPLES = r"""
@@ -77,8 +92,8 @@ def main():
         supports_check_mode=True,
     )
     orvane = Orvane(module)
-    info, _ = orvane.run("info")
-    read, _ = orvane.run("read")
+    info = orvane.run("info")
+    read = orvane.run("read")
     facts = {
         "firmware": info.get("firmware"),
         "firmware_bytes": info.get("firmware_bytes"),

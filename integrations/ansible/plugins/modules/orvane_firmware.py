@@ -1,6 +1,10 @@
 #!/usr/bin/python
-# Copyright (c) 2026 The ORVANE utility authors. MIT License.
-from __future__ import annotations
+# -*- coding: utf-8 -*-
+# Copyright (c) 2026 The ORVANE utility authors
+# MIT License (see LICENSE or https://opensource.org/licenses/MIT)
+# SPDX-License-Identifier: MIT
+from __future__ import (absolute_import, division, print_function)
+__metaclass__ = type
 
 DOCUMENTATION = r"""
 module: orvane_firmware
@@ -15,12 +19,13 @@ description:
   - Firmware goes over a serial port only.
   - Check mode reports whether an upload would happen and uploads nothing.
 version_added: 1.0.0
-author: The ORVANE utility authors
+author: The ORVANE utility authors (@tarmel)
 options:
   port:
     description:
       - The serial port of the managed host that the controller is on, a device such as
         C(/dev/ttyUSB0) or a port number as C(orvane ports) shows it.
+      - Without it, the inventory host's variable C(orvane_port) is used.
     type: str
     required: true
   src:
@@ -39,12 +44,17 @@ options:
         loader and answer again.
     type: int
     default: 60
-  executable:
-    description:
-      - The C(orvane) program to run. By default it is looked up on the managed host's path.
-    type: path
-notes:
-  - Failures carry C(orvane)'s message in C(msg) and its exit status in C(rc).
+extends_documentation_fragment:
+  - tarmel.orvane.link.tool
+attributes:
+  check_mode:
+    description: Can run in check mode and return changed status prediction without modifying the controller.
+    support: full
+  diff_mode:
+    description: Will return details on what has changed (or possibly needs changing in check mode), when in diff mode.
+    support: none
+seealso:
+  - module: tarmel.orvane.orvane_facts
 """
 
 EXAMPLES = r"""
@@ -81,7 +91,7 @@ import time
 
 from ansible.module_utils.basic import AnsibleModule
 
-from ansible_collections.tarmel.orvane.plugins.module_utils.orvane import Orvane
+from ansible_collections.tarmel.orvane.plugins.module_utils.orvane import TOOL_OPTIONS, Orvane
 
 # The boot loader returns to the firmware after 2 s without a record.
 QUIET_SECONDS = 3
@@ -120,22 +130,22 @@ def read_after_upload(module, orvane, result):
 def main():
     module = AnsibleModule(
         argument_spec=dict(
+            TOOL_OPTIONS,
             port=dict(type="str", required=True),
             src=dict(type="path", required=True),
             version=dict(type="str", required=True),
             restart_timeout=dict(type="int", default=60),
-            executable=dict(type="path"),
         ),
         supports_check_mode=True,
     )
     wanted = module.params["version"]
     orvane = Orvane(module)
-    before, _ = orvane.run("info")
+    before = orvane.run("info")
     result = dict(changed=wanted not in versions(before), before=before.get("firmware"))
     if not result["changed"] or module.check_mode:
         module.exit_json(**result)
 
-    upload, messages = orvane.run("flash", module.params["src"], changed=True)
+    upload, messages = orvane.run_with_messages("flash", module.params["src"], changed=True)
     result.update(upload=upload, backup_file=backup_path(messages))
     after = read_after_upload(module, orvane, result)
     result["after"] = after.get("firmware")

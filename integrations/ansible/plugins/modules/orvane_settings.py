@@ -1,6 +1,10 @@
 #!/usr/bin/python
-# Copyright (c) 2026 The ORVANE utility authors. MIT License.
-from __future__ import annotations
+# -*- coding: utf-8 -*-
+# Copyright (c) 2026 The ORVANE utility authors
+# MIT License (see LICENSE or https://opensource.org/licenses/MIT)
+# SPDX-License-Identifier: MIT
+from __future__ import (absolute_import, division, print_function)
+__metaclass__ = type
 
 DOCUMENTATION = r"""
 module: orvane_settings
@@ -15,8 +19,19 @@ description:
   - Check mode reports what would change and writes nothing; diff mode shows each changed
     setting before and after.
 version_added: 1.0.0
-author: The ORVANE utility authors
-extends_documentation_fragment: tarmel.orvane.link
+author: The ORVANE utility authors (@tarmel)
+extends_documentation_fragment:
+  - tarmel.orvane.link
+  - tarmel.orvane.link.tool
+attributes:
+  check_mode:
+    description: Can run in check mode and return changed status prediction without modifying the controller.
+    support: full
+  diff_mode:
+    description: Will return details on what has changed (or possibly needs changing in check mode), when in diff mode.
+    support: full
+seealso:
+  - module: tarmel.orvane.orvane_facts
 options:
   settings:
     description:
@@ -106,6 +121,7 @@ backup_file:
 import datetime
 import json
 import os
+import pwd
 
 from ansible.module_utils.basic import AnsibleModule
 
@@ -121,7 +137,10 @@ def write_profile(module, settings):
 
 
 def default_backup_dir():
-    data = os.environ.get("XDG_DATA_HOME") or os.path.expanduser("~/.local/share")
+    # As the XDG base directories have it; the home directory from the user database when
+    # HOME is not set.
+    home = os.environ.get("HOME") or pwd.getpwuid(os.getuid()).pw_dir
+    data = os.environ.get("XDG_DATA_HOME") or os.path.join(home, ".local", "share")
     return os.path.join(data, "orvane", "backups", "ansible")
 
 
@@ -129,7 +148,7 @@ def keep_backup(module, orvane):
     folder = module.params["backup_dir"] or default_backup_dir()
     os.makedirs(folder, exist_ok=True)
     partial = os.path.join(folder, ".saving-%d.json" % os.getpid())
-    saved, _ = orvane.run("backup", partial)
+    saved = orvane.run("backup", partial)
     # Nothing is written until the backup reads back as a valid configuration.
     orvane.run("read", "--file", partial, offline=True)
     stamp = datetime.datetime.now(datetime.timezone.utc).strftime("%Y%m%dT%H%M%S.%fZ")
@@ -164,7 +183,7 @@ def main():
     identity = ["--with-identity", "--with-mac"] if params["with_identity"] else []
 
     # orvane reads the controller and the profile and says what differs.
-    plan, _ = orvane.run("restore", profile, "--dry-run", *identity)
+    plan = orvane.run("restore", profile, "--dry-run", *identity)
     changes = [
         {"name": c["name"], "before": text(c["controller"]), "after": text(c["file"])}
         for c in plan.get("would_write", [])
