@@ -16,9 +16,6 @@ namespace {
 
 using pages::LanguageText;
 
-QString Formatted(std::string_view key, std::initializer_list<platform::FormatArg> args) {
-  return QString::fromStdString(platform::CurrentLanguage().GetFormattedText(key, args));
-}
 
 QString FromView(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -34,12 +31,12 @@ CConfigPreviewDlg::CConfigPreviewDlg(const config::Comparison& comparison, const
   if (notes.partial) lines << LanguageText("IDC_CONFIG_PREVIEW_PARTIAL");
   if (notes.other_controller)
     lines << (notes.file_mac.isEmpty() ? LanguageText("IDC_CONFIG_PREVIEW_NO_MAC")
-                                       : Formatted("IDC_CONFIG_PREVIEW_OTHER_MAC", {notes.file_mac.toStdString()}));
+                                       : pages::FormattedLanguageText("IDC_CONFIG_PREVIEW_OTHER_MAC", {notes.file_mac.toStdString()}));
   if (!notes.file_firmware.isEmpty() && notes.file_firmware != notes.controller_firmware)
-    lines << Formatted("IDC_CONFIG_PREVIEW_FIRMWARE",
+    lines << pages::FormattedLanguageText("IDC_CONFIG_PREVIEW_FIRMWARE",
                        {notes.file_firmware.toStdString(), notes.controller_firmware.toStdString()});
   if (notes.other_bytes > 0)
-    lines << Formatted("IDC_CONFIG_PREVIEW_OTHER_BYTES", {std::int64_t{notes.other_bytes}});
+    lines << pages::FormattedLanguageText("IDC_CONFIG_PREVIEW_OTHER_BYTES", {std::int64_t{notes.other_bytes}});
   notes_ = new QLabel(lines.join('\n'), this);
   notes_->setObjectName(QStringLiteral("notes"));
   notes_->setWordWrap(true);
@@ -74,7 +71,7 @@ CConfigPreviewDlg::CConfigPreviewDlg(const config::Comparison& comparison, const
   table_->setMinimumSize(640, 320);
   layout->addWidget(table_);
 
-  counts_ = new QLabel(Formatted("IDC_CONFIG_PREVIEW_COUNTS",
+  counts_ = new QLabel(pages::FormattedLanguageText("IDC_CONFIG_PREVIEW_COUNTS",
                                  {static_cast<std::int64_t>(comparison.differ.size()), std::int64_t{comparison.same}}),
                        this);
   counts_->setObjectName(QStringLiteral("counts"));

@@ -205,6 +205,9 @@ platform::LResult CMainForm::OnMessage(platform::MessageId message, platform::WP
     proof_->OnTimeout(static_cast<int>(w));
     backup_->OnTimeout(static_cast<int>(w));
     transfer_->OnTimeout(static_cast<int>(w));
+  } else if (message == protocol::OrvaneReleasedMessage()) {
+    // Let go without an answer: not a failure. A restore moves on and its read-back decides.
+    transfer_->OnReply(static_cast<int>(w));
   } else if (message == platform::kTimerMessage) {
     OnFormTimer(static_cast<unsigned>(w));
   } else if (message == CSerialPort::LostMessage()) {
@@ -400,6 +403,19 @@ bool CMainForm::ConnectToHost(const QString& host) {
   if (ui::ComboBox* list = Combo(IDC_COMBO_CONNECTION); list && list->FindStringExact(-1, host) == ui::CB_ERR) {
     const int finder_entry = list->findData(true, kFinderEntryRole);
     list->insertItem(finder_entry >= 0 ? finder_entry : list->count(), host);
+  }
+  // A broadcast address would reach every controller that hears it: the window talks
+  // only to the one that answered there, or the one the user picks.
+  const app::BroadcastChoice choice = app::ChooseBroadcastHost(this, host, broadcast_finder_);
+  if (!choice.host) {
+    ShowConnectButtonText();
+    if (!choice.note.isEmpty()) SetStatus(choice.note);
+    return false;
+  }
+  if (*choice.host != host) {
+    if (!ConnectToHost(*choice.host)) return false;
+    SetStatus(choice.note);
+    return true;
   }
   // A host that can't be used (bad port, name that does not resolve) is told; the link
   // stays until the next press of the button.

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/broadcast_choice.h"
 #include "config/configuration_file.h"
 
 #include "orvane_version.h"
@@ -76,6 +77,8 @@ class CMainForm : public ui::TemplateDialog {
 
   QString StatusText() const;
   ConfigurationTransfer& Transfer() const { return *transfer_; }
+  // Who answers at a broadcast address; tests answer instead of the network.
+  void SetBroadcastFinder(app::BroadcastFinder finder) { broadcast_finder_ = std::move(finder); }
   bool IsFactoryResetPending() const { return factory_reset_pending_ != 0; }
   // Tests shorten the search of a factory reset while idle with this.
   void SetFactoryResetFindDeadline(std::chrono::milliseconds deadline) { factory_reset_find_deadline_ = deadline; }
@@ -189,5 +192,6 @@ class CMainForm : public ui::TemplateDialog {
   std::unique_ptr<ConfigurationTransfer> transfer_;  // buttons 1031 and 1032
   std::unique_ptr<OfflineFile> files_;               // buttons 1035 and 1036
   std::unique_ptr<app::BackupPrompt> backup_;     // before a factory reset or an upload
+  app::BroadcastFinder broadcast_finder_ = app::DefaultBroadcastFinder();
   std::unique_ptr<config::ImageProof> proof_;     // of the image a connection starts with
 };

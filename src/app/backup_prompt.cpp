@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "config/auto_backup.h"
+#include "pages/page_language.h"
 #include "platform/language_texts.h"
 #include "proxy/COrvaneProc.h"
 #include "ui/message_box.h"
@@ -13,9 +14,6 @@ namespace app {
 
 namespace {
 
-QString Formatted(std::string_view key, std::initializer_list<platform::FormatArg> args) {
-  return QString::fromStdString(platform::CurrentLanguage().GetFormattedText(key, args));
-}
 
 std::string Text(std::string_view key) { return platform::CurrentLanguage().GetText(key); }
 
@@ -39,20 +37,20 @@ BackupDecision BackupPrompt::BeforeErasing() {
   if (outcome != SecondReadOutcome::kSame) {
     const std::string why =
         Text(outcome == SecondReadOutcome::kDiffers ? "IDS_BACKUP_READS_DIFFER" : "IDS_BACKUP_NO_SECOND_READ");
-    decision.status = Formatted("IDS_MSG_BACKUP_NONE", {why});
-    ui::MessageBoxWithCaptionLine(parent_, Formatted("IDS_MSG_BACKUP_UNPROVEN", {why}), ui::MB_OK | ui::MB_ICONERROR);
+    decision.status = pages::FormattedLanguageText("IDS_MSG_BACKUP_NONE", {why});
+    ui::MessageBoxWithCaptionLine(parent_, pages::FormattedLanguageText("IDS_MSG_BACKUP_UNPROVEN", {why}), ui::MB_OK | ui::MB_ICONERROR);
     return decision;
   }
   const config::BackupResult saved = config::SaveAutoBackup(proxy_.Memory());
   if (saved.ok) {
     decision.go_on = true;
     decision.path = saved.path;
-    decision.status = Formatted("IDS_MSG_BACKUP_SAVED", {saved.path.toStdString()});
+    decision.status = pages::FormattedLanguageText("IDS_MSG_BACKUP_SAVED", {saved.path.toStdString()});
     return decision;
   }
-  decision.status = Formatted("IDS_MSG_BACKUP_NONE", {saved.error});
+  decision.status = pages::FormattedLanguageText("IDS_MSG_BACKUP_NONE", {saved.error});
   const int answer =
-      ui::MessageBoxWithCaptionLine(parent_, Formatted("IDS_MSG_BACKUP_FAILED", {saved.error}), ui::MB_YESNO | ui::MB_ICONWARNING);
+      ui::MessageBoxWithCaptionLine(parent_, pages::FormattedLanguageText("IDS_MSG_BACKUP_FAILED", {saved.error}), ui::MB_YESNO | ui::MB_ICONWARNING);
   decision.go_on = answer == ui::IDYES;
   return decision;
 }

@@ -16,32 +16,12 @@
 #include "platform/language_texts.h"
 #include "protocol/reply_match.h"
 #include "proxy/COrvaneProc.h"
-#include "registry/registry_store.h"
-#include "registry/remembered_folder.h"
+#include "app/configuration_folder.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
 
 namespace {
-
 using pages::LanguageText;
-
-QString Formatted(std::string_view key, std::initializer_list<platform::FormatArg> args) {
-  return QString::fromStdString(platform::CurrentLanguage().GetFormattedText(key, args));
-}
-
-
-// Under the utility's key in the settings store: the folder the last configuration file
-// was saved to or read from, kept from one run to the next.
-constexpr std::string_view kFolderValue = "ConfigurationFolder";
-
-QString RememberedFolder() {
-  return QString::fromStdString(registry::ReadRememberedFolder(registry::DefaultStorePath(), kFolderValue));
-}
-
-void RememberFolder(const QString& path) {
-  registry::RememberFolderOf(registry::DefaultStorePath(), kFolderValue, QFile::encodeName(path).toStdString());
-}
-
 }  // namespace
 
 ConfigurationTransfer::ConfigurationTransfer(QWidget* parent, COrvaneProc& proxy, Hooks hooks)
@@ -64,17 +44,17 @@ void ConfigurationTransfer::Export() {
   ui::FileDialogOptions options;
   options.filter = LanguageText("IDS_FILTER_CONFIGFILE");
   options.default_extension = QStringLiteral(".json");
-  options.initial_folder = RememberedFolder();
+  options.initial_folder = app::RememberedConfigurationFolder();
   options.initial_name = DefaultFileName(*configuration.image, QDate::currentDate());
   const QString path = ui::GetSaveFileName(parent_, options);
   if (path.isEmpty()) return;
-  RememberFolder(path);
+  app::RememberConfigurationFolder(path);
   const config::FileResult written = config::WriteConfigurationFile(path, configuration);
   if (!written.ok()) {
     ShowError("IDS_MSG_CONFIG_SAVE_ERROR", written.message);
     return;
   }
-  hooks_.status(Formatted("IDS_MSG_CONFIG_SAVED", {path.toStdString()}));
+  hooks_.status(pages::FormattedLanguageText("IDS_MSG_CONFIG_SAVED", {path.toStdString()}));
 }
 
 void ConfigurationTransfer::Import() {
@@ -82,10 +62,10 @@ void ConfigurationTransfer::Import() {
   ui::FileDialogOptions options;
   options.filter = LanguageText("IDS_FILTER_CONFIGFILE");
   options.default_extension = QStringLiteral(".json");
-  options.initial_folder = RememberedFolder();
+  options.initial_folder = app::RememberedConfigurationFolder();
   const QString path = ui::GetOpenFileName(parent_, options);
   if (path.isEmpty()) return;
-  RememberFolder(path);
+  app::RememberConfigurationFolder(path);
 
   config::Configuration file;
   const config::FileResult read = config::ReadConfigurationFile(path, &file);
@@ -132,14 +112,14 @@ void ConfigurationTransfer::Apply(const config::Configuration& file) {
   if (!app::MayCutOff(parent_, config::NewCutOffProblems(controller, exact)) || !proxy_.IsConnected()) return;
 
   hooks_.busy(true);
-  hooks_.status(Formatted("IDS_MSG_RESTORING", {std::int64_t{0}, std::int64_t{1}}));
+  hooks_.status(pages::FormattedLanguageText("IDS_MSG_RESTORING", {std::int64_t{0}, std::int64_t{1}}));
   // The link sends a write again when its reply does not come: the restore waits for that.
   restore_.SetSlack(config::ConfigurationRestore::kDefaultSlack +
                     std::chrono::milliseconds(protocol::RepeatSlackMs(proxy_.Retries())));
   const bool started = restore_.Start(
       exact, std::move(chosen), [this](const config::RestoreReport& report) { OnRestored(report); },
       [this](int done, int total) {
-        hooks_.status(Formatted("IDS_MSG_RESTORING", {std::int64_t{done}, std::int64_t{total}}));
+        hooks_.status(pages::FormattedLanguageText("IDS_MSG_RESTORING", {std::int64_t{done}, std::int64_t{total}}));
       },
       std::move(others));
   if (!started) hooks_.busy(false);
@@ -169,19 +149,19 @@ void ConfigurationTransfer::OnRestored(const config::RestoreReport& report) {
   }
   const auto total = static_cast<std::int64_t>(report.verified.size() + report.not_verified.size());
   if (report.Success()) {
-    hooks_.status(Formatted("IDS_MSG_RESTORE_DONE", {total}));
+    hooks_.status(pages::FormattedLanguageText("IDS_MSG_RESTORE_DONE", {total}));
     return;
   }
   QString list;
   for (const config::Setting* s : report.not_verified) list += QStringLiteral("  ") + app::SettingLabel(*s) + '\n';
   if (!report.other_not_verified.empty())
     list += QStringLiteral("  ") +
-            Formatted("IDC_CONFIG_PREVIEW_OTHER_BYTES", {static_cast<std::int64_t>(report.other_not_verified.size())}) +
+            pages::FormattedLanguageText("IDC_CONFIG_PREVIEW_OTHER_BYTES", {static_cast<std::int64_t>(report.other_not_verified.size())}) +
             '\n';
   if (!report.read_back) list += '\n' + LanguageText("IDS_MSG_RESTORE_NO_READBACK") + '\n';
   const auto failed = static_cast<std::int64_t>(report.not_verified.size());
-  hooks_.status(Formatted("IDS_MSG_RESTORE_PARTIAL", {total - failed, total}));
-  ui::MessageBoxWithCaptionLine(parent_, Formatted("IDS_MSG_RESTORE_FAILED", {failed, total, list.toStdString()}), ui::MB_OK | ui::MB_ICONWARNING);
+  hooks_.status(pages::FormattedLanguageText("IDS_MSG_RESTORE_PARTIAL", {total - failed, total}));
+  ui::MessageBoxWithCaptionLine(parent_, pages::FormattedLanguageText("IDS_MSG_RESTORE_FAILED", {failed, total, list.toStdString()}), ui::MB_OK | ui::MB_ICONWARNING);
 }
 
 namespace {
@@ -199,14 +179,14 @@ QString NameList(const std::vector<const config::Setting*>& settings) {
 void ConfigurationTransfer::OnStopped(const config::RestoreReport& report) {
   const auto written = static_cast<std::int64_t>(report.verified.size());
   const auto total = static_cast<std::int64_t>(report.verified.size() + report.not_verified.size());
-  hooks_.status(Formatted("IDS_MSG_RESTORE_STOPPED_STATUS", {written, total}));
+  hooks_.status(pages::FormattedLanguageText("IDS_MSG_RESTORE_STOPPED_STATUS", {written, total}));
   QString not_written = NameList(report.not_verified);
   if (!report.read_back) not_written += '\n' + LanguageText("IDS_MSG_RESTORE_NO_READBACK") + '\n';
   ui::MessageBoxWithCaptionLine(parent_,
-          Formatted("IDS_MSG_RESTORE_STOPPED", {NameList(report.verified).toStdString(), not_written.toStdString()}),
+          pages::FormattedLanguageText("IDS_MSG_RESTORE_STOPPED", {NameList(report.verified).toStdString(), not_written.toStdString()}),
           ui::MB_OK | ui::MB_ICONINFORMATION);
 }
 
 void ConfigurationTransfer::ShowError(std::string_view key, const std::string& detail) {
-  ui::MessageBoxWithCaptionLine(parent_, Formatted(key, {detail}), ui::MB_OK | ui::MB_ICONERROR);
+  ui::MessageBoxWithCaptionLine(parent_, pages::FormattedLanguageText(key, {detail}), ui::MB_OK | ui::MB_ICONERROR);
 }

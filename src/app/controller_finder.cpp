@@ -28,7 +28,7 @@ namespace {
 
 using pages::LanguageText;
 
-QString Formatted(std::string_view key, const std::string& argument) {
+QString FinderText(std::string_view key, const std::string& argument) {
   return QString::fromStdString(platform::CurrentLanguage().GetFormattedText(key, {argument}));
 }
 
@@ -40,7 +40,7 @@ std::optional<std::vector<network::Ipv4Network>> NetworksFrom(const QString& typ
     std::string error;
     const auto parsed = network::ParseScanNetwork(word.toStdString(), error);
     if (!parsed) {
-      problem = Formatted("IDS_FINDER_BAD_NETWORK", word.toStdString());
+      problem = FinderText("IDS_FINDER_BAD_NETWORK", word.toStdString());
       return std::nullopt;
     }
     networks.push_back(*parsed);
@@ -199,7 +199,7 @@ void ControllerFinder::StartScan() {
   const auto networks = NetworksFrom(network_->text(), problem);
   std::string error;
   const auto addresses = networks ? network::ScanAddresses(*networks, network::kDefaultScanLimit, error) : std::nullopt;
-  if (networks && !addresses) problem = Formatted("IDS_FINDER_TOO_LARGE", error.substr(0, error.find(' ')));
+  if (networks && !addresses) problem = FinderText("IDS_FINDER_TOO_LARGE", error.substr(0, error.find(' ')));
   if (!addresses) {
     status_->setText(problem);
     return;
@@ -207,7 +207,7 @@ void ControllerFinder::StartScan() {
   table_->setRowCount(0);
   progress_->setRange(0, static_cast<int>(addresses->size()));
   progress_->setValue(0);
-  status_->setText(Formatted("IDS_FINDER_SEARCHING", std::to_string(addresses->size())));
+  status_->setText(FinderText("IDS_FINDER_SEARCHING", std::to_string(addresses->size())));
   ++generation_;
   scan_ = std::make_unique<Scan>(this, generation_, *addresses, controller_port_);
   UpdateButtons();
@@ -259,11 +259,11 @@ void ControllerFinder::ScanEnded(int found, int error) {
   scan_.reset();
   progress_->setValue(progress_->maximum());
   if (error != 0)
-    status_->setText(Formatted("IDS_FINDER_SCAN_FAILED", std::strerror(error)));
+    status_->setText(FinderText("IDS_FINDER_SCAN_FAILED", std::strerror(error)));
   else if (found == 0)
     status_->setText(LanguageText("IDS_FINDER_NONE"));
   else
-    status_->setText(Formatted("IDS_FINDER_DONE", std::to_string(found)));
+    status_->setText(FinderText("IDS_FINDER_DONE", std::to_string(found)));
   UpdateButtons();
 }
 

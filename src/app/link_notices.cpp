@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "pages/page_language.h"
 #include "platform/language_texts.h"
 
 namespace app {
@@ -61,9 +62,6 @@ std::string WithoutTrailingColon(std::string text) {
   return text;
 }
 
-QString Formatted(std::string_view key, const std::string& argument) {
-  return QString::fromStdString(platform::CurrentLanguage().GetFormattedText(key, {argument}));
-}
 
 }  // namespace
 
@@ -82,11 +80,11 @@ QString UnsavedSettingText(std::uint16_t address) {
     std::snprintf(text, sizeof text, "0x%03X", address);
     name = text;
   }
-  return Formatted("IDS_MSG_NOTSAVED", name);
+  return pages::FormattedLanguageText("IDS_MSG_NOTSAVED", {name});
 }
 
-QString NoAnswerText(const std::string& address) { return Formatted("IDS_TCP_NOANSWER", address); }
+QString NoAnswerText(const std::string& address) { return pages::FormattedLanguageText("IDS_TCP_NOANSWER", {address}); }
 
-QString NetworkLostText(const std::string& address) { return Formatted("IDS_TCP_LOST", address); }
+QString NetworkLostText(const std::string& address) { return pages::FormattedLanguageText("IDS_TCP_LOST", {address}); }
 
 }  // namespace app

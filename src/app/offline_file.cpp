@@ -7,8 +7,7 @@
 #include "document/CMainDoc.h"
 #include "pages/page_language.h"
 #include "platform/language_texts.h"
-#include "registry/registry_store.h"
-#include "registry/remembered_folder.h"
+#include "app/configuration_folder.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
 #include "ui/notifications.h"
@@ -17,27 +16,16 @@ namespace {
 
 using pages::LanguageText;
 
-QString Formatted(std::string_view key, std::initializer_list<platform::FormatArg> args) {
-  return QString::fromStdString(platform::CurrentLanguage().GetFormattedText(key, args));
-}
-
-// The folder the window's configuration files were last saved to or read from, shared
-// with the controller's export and import.
-constexpr std::string_view kFolderValue = "ConfigurationFolder";
 
 ui::FileDialogOptions DialogOptions(const QString& initial_name = {}) {
   ui::FileDialogOptions options;
   options.filter = LanguageText("IDS_FILTER_CONFIGFILE");
   options.default_extension = QStringLiteral(".json");
-  options.initial_folder =
-      QString::fromStdString(registry::ReadRememberedFolder(registry::DefaultStorePath(), kFolderValue));
+  options.initial_folder = app::RememberedConfigurationFolder();
   options.initial_name = initial_name;
   return options;
 }
 
-void RememberFolder(const QString& path) {
-  registry::RememberFolderOf(registry::DefaultStorePath(), kFolderValue, QFile::encodeName(path).toStdString());
-}
 
 }  // namespace
 
@@ -48,19 +36,19 @@ bool OfflineFile::Open() {
   if (!MaySetAside()) return false;
   const QString path = ui::GetOpenFileName(parent_, DialogOptions());
   if (path.isEmpty()) return false;
-  RememberFolder(path);
+  app::RememberConfigurationFolder(path);
   return OpenPath(path);
 }
 
 bool OfflineFile::OpenPath(const QString& path) {
   const config::FileResult read = document_.OpenFile(path);
   if (!read.ok()) {
-    ui::MessageBoxWithCaptionLine(parent_, Formatted("IDS_MSG_CONFIG_READ_ERROR", {read.message}),
+    ui::MessageBoxWithCaptionLine(parent_, pages::FormattedLanguageText("IDS_MSG_CONFIG_READ_ERROR", {read.message}),
                                   ui::MB_OK | ui::MB_ICONERROR);
     return false;
   }
   hooks_.shown();
-  hooks_.status([name = QFileInfo(path).fileName().toStdString()] { return Formatted("IDS_MSG_FILE_OPENED", {name}); });
+  hooks_.status([name = QFileInfo(path).fileName().toStdString()] { return pages::FormattedLanguageText("IDS_MSG_FILE_OPENED", {name}); });
   return true;
 }
 
@@ -73,25 +61,25 @@ bool OfflineFile::SaveAs() {
   if (!document_.IsFile()) return false;
   const QString path = ui::GetSaveFileName(parent_, DialogOptions(QFileInfo(document_.FilePath()).fileName()));
   if (path.isEmpty()) return false;
-  RememberFolder(path);
+  app::RememberConfigurationFolder(path);
   return SaveTo(path);
 }
 
 bool OfflineFile::SaveTo(const QString& path) {
   const config::FileResult written = document_.Save(path);
   if (!written.ok()) {
-    ui::MessageBoxWithCaptionLine(parent_, Formatted("IDS_MSG_CONFIG_SAVE_ERROR", {written.message}),
+    ui::MessageBoxWithCaptionLine(parent_, pages::FormattedLanguageText("IDS_MSG_CONFIG_SAVE_ERROR", {written.message}),
                                   ui::MB_OK | ui::MB_ICONERROR);
     return false;
   }
-  hooks_.status([saved = path.toStdString()] { return Formatted("IDS_MSG_CONFIG_SAVED", {saved}); });
+  hooks_.status([saved = path.toStdString()] { return pages::FormattedLanguageText("IDS_MSG_CONFIG_SAVED", {saved}); });
   return true;
 }
 
 bool OfflineFile::MaySetAside() {
   if (!document_.IsFile() || !document_.IsModified()) return true;
   const QString name = QFileInfo(document_.FilePath()).fileName();
-  switch (ui::MessageBoxWithCaptionLine(parent_, Formatted("IDS_MSG_FILE_UNSAVED", {name.toStdString()}),
+  switch (ui::MessageBoxWithCaptionLine(parent_, pages::FormattedLanguageText("IDS_MSG_FILE_UNSAVED", {name.toStdString()}),
                                         ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION)) {
     case ui::IDYES:
       return Save();

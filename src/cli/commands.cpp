@@ -191,6 +191,9 @@ int Context::Connect() {
 int ReportAck(Console& console, Ack ack, const std::string& what) {
   switch (ack) {
     case Ack::kAcknowledged: return kExitOk;
+    case Ack::kReleased:
+      console.Message(what + ": the controller took it without an answer; nothing confirms it");
+      return kExitOk;
     case Ack::kInterrupted: console.Message(what + ": stopped"); return kExitFailed;
     case Ack::kNotSent: console.Message(what + ": could not be sent (the link is closed)"); return kExitFailed;
     case Ack::kNoAnswer: break;

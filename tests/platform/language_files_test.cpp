@@ -79,6 +79,9 @@ const std::vector<std::string> kWindowKeys = {
     // Network page: refused texts, unreachable fixed addresses, the new address
     "IDS_NETMSG_FIELD_TOO_LONG", "IDS_NETMSG_PORT_RANGE", "IDS_NETMSG_FIELD_CONTROL_CHAR", "IDS_NETMSG_UNREACHABLE_IP", "IDS_MSG_NEWADDRESS",
     "IDS_MSG_ETHERNET_SENT", "IDS_NETMSG_ETHERNET_NEWADDRESS", "IDS_NETMSG_ETHERNET_AUTOMATIC",
+    // Connecting: an image proven by a second read, a broadcast address
+    "IDS_MSG_READS_DISAGREE", "IDS_MSG_NO_SECOND_READ", "IDS_MSG_BROADCAST_FINDING", "IDS_MSG_BROADCAST_NONE",
+    "IDS_MSG_BROADCAST_ONE", "IDS_MSG_BROADCAST_CHOOSE",
     // Start-up: unusable host, unreadable language file
     "IDS_MSG_BADHOST", "IDS_MSG_LANGUAGE_ERROR",
     // Configuration files: export, import with preview, automatic backups
