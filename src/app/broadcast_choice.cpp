@@ -54,7 +54,7 @@ BroadcastChoice ChooseBroadcastHost(QWidget* parent, const QString& host, const 
   for (const network::BroadcastAnswer& answer : found.answers) items << host_of(answer);
   // The last line of the text is the dialog's caption, as for message boxes.
   const QString question =
-      pages::FormattedLanguageText("IDS_MSG_BROADCAST_CHOOSE", {where, static_cast<std::int64_t>(found.answers.size())});
+      pages::FormattedLanguageText("IDS_NETMSG_BROADCAST_CHOOSE", {where, static_cast<std::int64_t>(found.answers.size())});
   const auto split = question.lastIndexOf('\n');
   const QString prompt = split < 0 ? question : question.left(split);
   const QString caption = split < 0 ? QString() : question.mid(split + 1);

@@ -81,7 +81,7 @@ const std::vector<std::string> kWindowKeys = {
     "IDS_MSG_ETHERNET_SENT", "IDS_NETMSG_ETHERNET_NEWADDRESS", "IDS_NETMSG_ETHERNET_AUTOMATIC",
     // Connecting: an image proven by a second read, a broadcast address
     "IDS_MSG_READS_DISAGREE", "IDS_MSG_NO_SECOND_READ", "IDS_MSG_BROADCAST_NONE",
-    "IDS_MSG_BROADCAST_ONE", "IDS_MSG_BROADCAST_CHOOSE",
+    "IDS_MSG_BROADCAST_ONE", "IDS_NETMSG_BROADCAST_CHOOSE",
     // Start-up: unusable host, unreadable language file
     "IDS_MSG_BADHOST", "IDS_MSG_LANGUAGE_ERROR",
     // Configuration files: export, import with preview, automatic backups
