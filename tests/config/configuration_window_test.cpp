@@ -435,11 +435,12 @@ TEST_F(ConfigurationWindowTest, TwoReadsThatDisagreeStopTheResetAndTheUpload) {
   expect_stopped("upload");
   EXPECT_FALSE(controller_.WaitFor([](const sim::Stats& s) { return s.Count(sim::Request::kBootStart) > 0; }, 300ms));
 
-  // While idle, the reset finds the controller first; its backup's reads come after.
+  // While idle, the reset finds the controller first and proves its image with a second
+  // read; its backup's read comes after those two.
   Click(IDC_BUTTON_CONNECT);
   ASSERT_TRUE(WaitUntil([this] { return proxy_.IsConnected() == 0; }));
   form_->Tabs()->setCurrentIndex(CMainForm::kTabBasic);
-  controller_.SetDamagedReadAll(1);
+  controller_.SetDamagedReadAll(2);
   Click(IDC_BUTTON_FACTORYRESET);
   ASSERT_TRUE(WaitUntil([&] { return !boxes.empty(); }, 10s));
   expect_stopped("factory reset while idle");
