@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "cli/did_you_mean.h"
+
 namespace cli {
 
 const std::vector<OptionSpec>& GlobalOptionSpecs() {
@@ -52,6 +54,59 @@ const OptionSpec* Lookup(const std::vector<const std::vector<OptionSpec>*>& tabl
 
 bool IsOptionWord(const std::string& word) { return word.size() > 1 && word[0] == '-'; }
 
+// getopt's short forms as separate words: "-p/dev/ttyUSB0" is "-p" "/dev/ttyUSB0", "-qH"
+// is "-q" "-H" (a letter that takes a value takes the rest of the word). Words after "--"
+// stay as they are; an unknown letter is left in its word, for the caller to refuse.
+std::vector<std::string> SplitShortOptions(const std::vector<std::string>& args,
+                                           const std::vector<const std::vector<OptionSpec>*>& tables) {
+  std::vector<std::string> words;
+  bool options_ended = false;
+  for (const std::string& a : args) {
+    if (a == "--") options_ended = true;
+    if (options_ended || a.size() <= 2 || a[0] != '-' || a[1] == '-') {
+      words.push_back(a);
+      continue;
+    }
+    std::vector<std::string> split;
+    bool known = true;
+    for (std::size_t at = 1; at < a.size(); ++at) {
+      const OptionSpec* option = Lookup(tables, std::string{'-', a[at]});
+      if (option == nullptr) {
+        known = false;
+        break;
+      }
+      split.push_back(std::string{'-', a[at]});
+      if (option->TakesValue()) {
+        if (at + 1 < a.size()) split.push_back(a.substr(at + 1));  // else the next word
+        break;
+      }
+    }
+    if (known)
+      words.insert(words.end(), split.begin(), split.end());
+    else
+      words.push_back(a);
+  }
+  return words;
+}
+
+// The part of `word` that names no option: the letter of a bundle ("-x in -qx"), or the word.
+std::string UnknownPart(const std::string& word, const std::vector<const std::vector<OptionSpec>*>& tables) {
+  if (word.size() <= 2 || word[1] == '-') return word;
+  for (std::size_t at = 1; at < word.size(); ++at)
+    if (Lookup(tables, std::string{'-', word[at]}) == nullptr)
+      return std::string{'-', word[at]} + (word.size() > 2 ? " in " + word : std::string());
+  return word;
+}
+
+// " (did you mean '--port'?)" for a mistyped option.
+std::string NearestOption(const std::string& word, const std::vector<const std::vector<OptionSpec>*>& tables) {
+  std::vector<std::string_view> names;
+  for (const auto* table : tables)
+    if (table != nullptr)
+      for (const OptionSpec& option : *table) names.push_back(option.name);
+  return DidYouMean(word.substr(0, word.find('=')), names);
+}
+
 bool ParseRetries(const std::string& text, int& into) {
   if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) return false;
   into = std::stoi(text);
@@ -96,8 +151,9 @@ std::string HostProblem(const std::string& host) {
 
 }  // namespace
 
-std::string FindCommandName(const std::vector<std::string>& args,
+std::string FindCommandName(const std::vector<std::string>& line,
                             const std::vector<const std::vector<OptionSpec>*>& all_tables) {
+  const std::vector<std::string> args = SplitShortOptions(line, all_tables);
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--") return i + 1 < args.size() ? args[i + 1] : std::string();
@@ -108,10 +164,11 @@ std::string FindCommandName(const std::vector<std::string>& args,
   return {};
 }
 
-std::optional<ParsedLine> ParseCommandLine(const std::vector<std::string>& args,
+std::optional<ParsedLine> ParseCommandLine(const std::vector<std::string>& words,
                                            const std::vector<OptionSpec>* command_options, std::string& error) {
   ParsedLine line{GlobalOptions{}, CommandArgs(command_options)};
   const std::vector<const std::vector<OptionSpec>*> tables = {&GlobalOptionSpecs(), command_options};
+  const std::vector<std::string> args = SplitShortOptions(words, tables);
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -128,7 +185,7 @@ std::optional<ParsedLine> ParseCommandLine(const std::vector<std::string>& args,
     }
     const OptionSpec* option = Lookup(tables, a);
     if (option == nullptr) {
-      error = "unknown option " + a;
+      error = "unknown option " + UnknownPart(a, tables) + NearestOption(a, tables);
       return std::nullopt;
     }
     const auto equals = a.find('=');

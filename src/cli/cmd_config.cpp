@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "cli/did_you_mean.h"
 #include "cli/exit_status.h"
 #include "cli/progress.h"
 #include "cli/wait.h"
@@ -274,7 +275,7 @@ int RunGet(Context& context, const CommandArgs& args) {
   }
   for (const std::string& name : args.operands) {
     if (config::FindSetting(name) == nullptr) {
-      console.Message("unknown setting '" + Printable(name) + "' (orvane read lists them)");
+      console.Message("unknown setting '" + Printable(name) + "'" + DidYouMeanSetting(name) + " (orvane read lists them)");
       return kExitUsage;
     }
   }
@@ -316,7 +317,7 @@ int RunSet(Context& context, const CommandArgs& args) {
     const std::string name = operand.substr(0, equals);
     const Setting* setting = config::FindSetting(name);
     if (setting == nullptr) {
-      console.Message("unknown setting '" + Printable(name) + "' (orvane read lists them)");
+      console.Message("unknown setting '" + Printable(name) + "'" + DidYouMeanSetting(name) + " (orvane read lists them)");
       return kExitUsage;
     }
     given.push_back({setting, operand.substr(equals + 1)});
@@ -423,7 +424,11 @@ int RunRestore(Context& context, const CommandArgs& args) {
     if (console.Json()) {
       QJsonArray changes;
       for (const Setting* setting : chosen)
+        // before/after as diff and the Ansible diff name them; controller/file kept for
+        // the scripts that read them.
         changes.append(QJsonObject{{"name", Q(setting->name)},
+                                   {"before", Typed(*setting, current)},
+                                   {"after", Typed(*setting, exact)},
                                    {"controller", Typed(*setting, current)},
                                    {"file", Typed(*setting, exact)}});
       QJsonArray kept_names;
@@ -513,12 +518,23 @@ int RunDiff(Context& context, const CommandArgs& args) {
       return named ? Typed(setting, side.image) : QJsonValue(QJsonValue::Null);
     };
     if (console.Json())
-      differ.append(QJsonObject{{"name", Q(setting.name)}, {"left", json(left, in_left)}, {"right", json(right, in_right)}});
+      // before: the controller (or the first file); after: the other side. left/right are
+      // the older names, kept for the scripts that read them.
+      differ.append(QJsonObject{{"name", Q(setting.name)},
+                                {"before", json(left, in_left)},
+                                {"after", json(right, in_right)},
+                                {"left", json(left, in_left)},
+                                {"right", json(right, in_right)}});
     else
       console.Line(std::string(setting.name) + ": " + text(left, in_left) + " -> " + text(right, in_right));
   }
   if (console.Json())
-    console.Document(QJsonObject{{"left", Q(left.name)}, {"right", Q(files.back())}, {"differ", differ}, {"same", same}});
+    console.Document(QJsonObject{{"before", Q(left.name)},
+                                 {"after", Q(files.back())},
+                                 {"left", Q(left.name)},
+                                 {"right", Q(files.back())},
+                                 {"differ", differ},
+                                 {"same", same}});
   else if (differences == 0)
     console.Message("no differences");
   return args.Has("--exit-code") && differences > 0 ? kExitFailed : kExitOk;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/did_you_mean.h"
 #include "cli/exit_status.h"
 #include "config/setting_names.h"
 #include "orvane_version.h"
@@ -212,7 +213,7 @@ int UsageError(Console& console, const std::string& error, const Command* comman
 }
 
 // The words the bash completion offers, from the same tables as the parser:
-//   __complete commands | options [COMMAND] | valued | settings
+//   __complete commands | options [COMMAND] | valued | settings | values NAME
 int ListCompletions(const std::vector<std::string>& args, Console& console) {
   const std::string kind = args.size() > 1 ? args[1] : "";
   std::string words;
@@ -230,15 +231,28 @@ int ListCompletions(const std::vector<std::string>& args, Console& console) {
     add_options(GlobalOptionSpecs());
     if (const Command* command = args.size() > 2 ? FindCommand(args[2]) : nullptr) add_options(command->options);
   } else if (kind == "valued") {
-    for (const OptionSpec& option : GlobalOptionSpecs())
-      if (option.TakesValue()) add(option.name);
-    for (const Command& command : Commands())
-      for (const OptionSpec& option : command.options)
-        if (option.TakesValue()) add(option.name);
+    const auto add_valued = [&add](const std::vector<OptionSpec>& options) {
+      for (const OptionSpec& option : options) {
+        if (!option.TakesValue()) continue;
+        add(option.name);
+        if (option.short_name[0] != '\0') add(option.short_name);
+      }
+    };
+    add_valued(GlobalOptionSpecs());
+    for (const Command& command : Commands()) add_valued(command.options);
   } else if (kind == "settings") {
     for (const config::Setting& setting : config::AllSettings()) add(setting.name);
+  } else if (kind == "values") {
+    // What a setting takes where the words are few: its choices, or true and false.
+    const config::Setting* setting = args.size() > 2 ? config::FindSetting(args[2]) : nullptr;
+    if (setting != nullptr && setting->kind == config::Kind::kBool) {
+      add("true");
+      add("false");
+    } else if (setting != nullptr) {
+      for (const config::Choice& choice : setting->choices) add(choice.text);
+    }
   } else {
-    console.Message("__complete commands | options [COMMAND] | valued | settings");
+    console.Message("__complete commands | options [COMMAND] | valued | settings | values NAME");
     return kExitUsage;
   }
   console.Text(words);
@@ -275,7 +289,11 @@ int RunArguments(const std::vector<std::string>& args, Console& console) {
     console.Text(about ? CommandHelp(*about) : ToolHelp());
     return kExitOk;
   }
-  if (command == nullptr) return UsageError(console, "unknown command '" + global.command + "'", nullptr);
+  if (command == nullptr) {
+    std::vector<std::string_view> names{"help"};
+    for (const Command& known : Commands()) names.push_back(known.name);
+    return UsageError(console, "unknown command '" + global.command + "'" + DidYouMean(global.command, names), nullptr);
+  }
   if (global.help) {
     console.Text(CommandHelp(*command));
     return kExitOk;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <iostream>
 
 #include "platform/text_field.h"
@@ -11,8 +12,19 @@
 
 namespace cli {
 
+namespace {
+// A terminal that takes control sequences: not TERM=dumb (nor unset), and the user has not
+// asked for plain output with NO_COLOR.
+bool TakesEscapes(bool terminal) {
+  const char* term = std::getenv("TERM");
+  const char* no_color = std::getenv("NO_COLOR");
+  return terminal && term != nullptr && *term != '\0' && std::string_view(term) != "dumb" &&
+         (no_color == nullptr || *no_color == '\0');
+}
+}  // namespace
+
 Console::Console(std::FILE* out, std::FILE* err)
-    : out_(out), err_(err), err_tty_(::isatty(::fileno(err)) == 1) {}
+    : out_(out), err_(err), err_tty_(::isatty(::fileno(err)) == 1), err_escapes_(TakesEscapes(err_tty_)) {}
 
 bool Console::InIsTerminal() const { return ::isatty(STDIN_FILENO) == 1; }
 

@@ -24,6 +24,8 @@ class Console {
   void SetQuiet(bool quiet) { quiet_ = quiet; }
   bool Quiet() const { return quiet_; }
   bool ErrIsTerminal() const { return err_tty_; }
+  // Standard error is a terminal that may be sent control sequences (a redrawn bar).
+  bool ErrTakesEscapes() const { return err_escapes_; }
   bool InIsTerminal() const;
 
   // One result line (plain output only).
@@ -63,6 +65,7 @@ class Console {
   bool json_ = false;
   bool quiet_ = false;
   bool err_tty_ = false;
+  bool err_escapes_ = false;
 };
 
 // Outside text (a file, device or host name, a text from a file, a controller or the

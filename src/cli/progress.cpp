@@ -23,7 +23,7 @@ Progress::Progress(Console& console, std::string what, std::uint64_t total, std:
       what_(std::move(what)),
       total_(total),
       unit_(std::move(unit)),
-      bar_(console.ErrIsTerminal()),
+      bar_(console.ErrTakesEscapes()),
       start_(Clock::now()) {}
 
 std::string Progress::BarText(std::uint64_t done, Clock::duration elapsed) const {

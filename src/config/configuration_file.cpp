@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -43,6 +44,15 @@ QByteArray JsonValueText(const QJsonValue& value) {
   return text.mid(1, text.size() - 2);  // drop the array's brackets
 }
 
+// Whether `text` is one of the setting's choices and written as a plain decimal number.
+bool IsChoiceNumber(const Setting& s, const std::string& text) {
+  const bool decimal = !text.empty() && text.size() < 10 && std::isdigit(static_cast<unsigned char>(text.front())) &&
+                       std::isdigit(static_cast<unsigned char>(text.back())) &&
+                       text.find_first_not_of("0123456789.") == std::string::npos &&
+                       std::count(text.begin(), text.end(), '.') <= 1;
+  return decimal && std::any_of(s.choices.begin(), s.choices.end(), [&](const Choice& c) { return c.text == text; });
+}
+
 }  // namespace
 
 QJsonValue JsonValueOf(const Setting& s, const std::string& text) {
@@ -50,6 +60,13 @@ QJsonValue JsonValueOf(const Setting& s, const std::string& text) {
   if (s.kind == Kind::kNumber && !text.empty() && text.size() < 10 &&
       text.find_first_not_of("0123456789") == std::string::npos)
     return static_cast<double>(std::stoul(text));
+  // A choice that is a number (a baud rate, a count, an interval) is one in JSON too; the
+  // rest ("unset", "EVEN") stay texts. Reading takes either form.
+  if (s.kind == Kind::kChoice && IsChoiceNumber(s, text)) {
+    double number = 0;  // from_chars: the C locale's '.', whatever the user's locale says
+    std::from_chars(text.data(), text.data() + text.size(), number);
+    return number;
+  }
   return QString::fromStdString(text);
 }
 

@@ -111,6 +111,14 @@ TEST(CliDocsTest, BashCompletionOffersCommandsOptionsSettingsAndDevices) {
       {exe + " restore --d", "", "--debug\n--dry-run\n"},
       {exe + " diff --e", "", "--exit-code\n"},
       {exe + " --port /dev/pts/7", "ORVANE_SERIAL_PORTS=/dev/pts/70:/dev/ttyUSB3", "/dev/pts/70\n"},
+      // Short options, their values attached or apart, and what a setting takes.
+      {exe + " -p /dev/pts/7", "ORVANE_SERIAL_PORTS=/dev/pts/70:/dev/ttyUSB3", "/dev/pts/70\n"},
+      {exe + " -p/dev/pts/7", "ORVANE_SERIAL_PORTS=/dev/pts/70:/dev/ttyUSB3", "-p/dev/pts/70\n"},
+      {exe + " -H 10.0.0.1 g", "", "get\n"},
+      {exe + " -H 10.0.0.1 -", "", "--port\n-p\n--host\n-H\n--retries\n--json\n--quiet\n-q\n--debug\n--help\n-h\n--version\n-V\n"},
+      {exe + " set rs232.parity=E", "", "EVEN\n"},
+      {exe + " set basic.beep=", "", "true\nfalse\n"},
+      {exe + " set rs232.data_bits=", "", "8\n9\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(Complete(c.line, c.env), c.expected) << c.line;
 }
