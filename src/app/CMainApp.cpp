@@ -23,14 +23,11 @@ CMainApp::CMainApp()
 
 CMainApp::~CMainApp() = default;
 
-std::filesystem::path CMainApp::TempFolder() const { return base_data_folder_ / "temp"; }
-
 bool CMainApp::InitInstance() {
   const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  const QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-  base_data_folder_ = data.isEmpty() ? std::filesystem::path() : std::filesystem::path((data + u'/' + name + u'/').toStdString());
-  // Nothing is kept there yet; a folder that can't be made costs nothing but that.
-  CreateFolderPath(TempFolder());
+  // The one data folder the window and orvane share (its backups live there too); it is
+  // made only when something is written into it.
+  base_data_folder_ = data.isEmpty() ? std::filesystem::path() : std::filesystem::path((data + QStringLiteral("/orvane/")).toStdString());
   // The templates ask for the built-in face by its Korean name; register it from memory.
   ui::RegisterEmbeddedFonts();
   // The language files: beside the executable, else where the package installs them.

@@ -21,9 +21,8 @@ class CMainApp {
   bool InitInstance();
 
   const std::filesystem::path& ModuleFolder() const { return module_folder_; }
-  // <XDG data folder>/<executable name>/, empty when there is no data folder.
+  // <XDG data folder>/orvane/, empty when there is no data folder.
   const std::filesystem::path& BaseDataFolder() const { return base_data_folder_; }
-  std::filesystem::path TempFolder() const;
   CMainFrm* MainFrame() const { return frame_.get(); }
   COrvaneProc& Proxy() const { return *proxy_; }
   CMainDoc& Document() const { return *document_; }

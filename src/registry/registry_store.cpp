@@ -113,9 +113,11 @@ std::uint32_t Modify(const std::filesystem::path& file, Change change) {
     return ErrorFromErrno(error.value());
   }
 
-  std::filesystem::path lock_path = file;
-  lock_path += ".lock";
-  const int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // The lock is taken on the folder that holds the store: the store itself is replaced by
+  // a rename on every change (a lock on it would be on a file nobody opens any more), and a
+  // lock file beside it would be left behind in the user's home.
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  const int lock = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (lock < 0) {
     const int open_error = errno;
     Report(file, "can't be written (" + std::generic_category().message(open_error) + "); changes are not kept");

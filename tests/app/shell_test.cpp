@@ -46,12 +46,12 @@ TEST_F(ShellTest, MovingTheFrameNearAnEdgeSnapsItThere) {
   EXPECT_EQ(frame.frameGeometry().left(), area.left() + 40);
 }
 
-TEST_F(ShellTest, ApplicationKeepsItsDataUnderTheXdgDataFolder) {
+TEST_F(ShellTest, ApplicationKeepsItsDataInTheOneOrvaneDataFolderAndMakesNothingAtStart) {
   CMainApp app;
   ASSERT_TRUE(app.InitInstance());
-  const QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-  EXPECT_EQ(QString::fromStdString(app.BaseDataFolder().string()), home_.filePath("data") + u'/' + name + u'/');
-  EXPECT_TRUE(QDir(QString::fromStdString(app.TempFolder().string())).exists());
+  EXPECT_EQ(QString::fromStdString(app.BaseDataFolder().string()), home_.filePath("data") + QStringLiteral("/orvane/"));
+  // No folder of the executable's own name, no temp/: a clean home stays clean.
+  EXPECT_TRUE(QDir(home_.filePath("data")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
   EXPECT_EQ(QString::fromStdString(app.ModuleFolder().string()), QCoreApplication::applicationDirPath());
   ASSERT_NE(app.MainFrame(), nullptr);
 }

@@ -260,6 +260,11 @@ TEST_F(RegistryTest, WritersAtTheSameTimeLoseNothing) {
   std::vector<std::string> names;
   reg.EnumValueNames(names);
   EXPECT_EQ(names.size(), static_cast<std::size_t>(kWriters * kValues));
+  // The lock leaves nothing beside the store.
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(store().parent_path()))
+    files.push_back(entry.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"registry.ini"});
 }
 
 TEST(RegistryStore, DefaultPathFollowsXdgConfigHome) {
