@@ -55,8 +55,8 @@ TEST_P(CliLinkTest, SetWritesEachSettingAndReadsItBack) {
   EXPECT_EQ(SimValue("projector.name"), "Hall B");
   EXPECT_EQ(run.Json()["verified"].toInt(), 3);
   EXPECT_TRUE(run.Json()["read_back"].toBool());
-  // Read once to connect and once to verify.
-  EXPECT_EQ(sim_.GetStats().Count(Request::kReadAll), 2);
+  // Read twice to connect (the second proves the first) and once to verify.
+  EXPECT_EQ(sim_.GetStats().Count(Request::kReadAll), 3);
 }
 
 TEST_P(CliLinkTest, RunSendsTheFunctionsSelector) {
