@@ -204,7 +204,7 @@ TEST_F(ProjectorPageTest, AFileThatCannotBeReadIsToldAndNothingIsImported) {
   }
 }
 
-TEST_F(ProjectorPageTest, ExportWritesWhatTheEditorShowsAndNotesDefaultedLineSettings) {
+TEST_F(ProjectorPageTest, ExportWritesWhatTheEditorShowsAndAMalformedFileIsRefusedWhole) {
   QString saved = files_.path() + QStringLiteral("/room");
   ui::SetFileDialogHandler([&](const ui::FileDialogRequest&) { return saved; });
   Click(page(), IDC_PROJ_BUTTON_FILEEXPORT);
@@ -216,13 +216,42 @@ TEST_F(ProjectorPageTest, ExportWritesWhatTheEditorShowsAndNotesDefaultedLineSet
       << text.str();
   EXPECT_TRUE(Requests().empty());  // export sends nothing
 
-  // Two fields clear every list; the next export writes their defaults and says so.
-  saved = QString::fromStdString(WriteProtocolFile("two.ini", "[PROJECTOR]\nSERIAL_INFO=19200,8\n"));
-  Click(page(), IDC_PROJ_BUTTON_FILEIMPORT);
-  WaitForRequests(20);
-  EXPECT_EQ(Held(p::kProjectorBaudIndex, 2), (sim::Bytes{0xFF, 0x1F}));
-  saved = files_.path() + QStringLiteral("/defaults.ini");
+  // Two fields are no line settings: the file is refused whole and nothing is written.
+  std::vector<ui::MessageBoxRequest> boxes;
+  {
+    ui::ScopedMessageBoxHandler box([&](const ui::MessageBoxRequest& r) {
+      boxes.push_back(r);
+      return ui::IDOK;
+    });
+    const sim::Bytes before = Held(p::kProjectorBaudIndex, 2);
+    saved = QString::fromStdString(WriteProtocolFile("two.ini", "[PROJECTOR]\nSERIAL_INFO=19200,8\n"));
+    Click(page(), IDC_PROJ_BUTTON_FILEIMPORT);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("SERIAL_INFO"))) << boxes[0].text.toStdString();
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_EQ(Held(p::kProjectorBaudIndex, 2), before);
+  }
+}
+
+// A controller whose baud-rate byte names no rate of the list.
+class UnlistedLineSettingsTest : public ProjectorPageTest {
+ protected:
+  void BeforeConnect() override {
+    sim::Bytes memory = sim::Simulator::FactoryMemory();
+    memory[p::kProjectorBaudIndex] = 0xFF;
+    controller_.LoadMemory(memory);
+  }
+};
+
+// The export writes the default for a line setting the editor shows unselected, and says so.
+TEST_F(UnlistedLineSettingsTest, ExportWritesTheDefaultsAndSaysSo) {
+  QString saved = files_.path() + QStringLiteral("/defaults.ini");
+  ui::SetFileDialogHandler([&](const ui::FileDialogRequest&) { return saved; });
   Click(page(), IDC_PROJ_BUTTON_FILEEXPORT);
+  std::ifstream in(saved.toStdString());
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_TRUE(text.str().starts_with("[PROJECTOR]\nSERIAL_INFO=9600,")) << text.str();
   EXPECT_EQ(form_->StatusText(),
             QString::fromStdString(platform::CurrentLanguage().GetText("IDS_PROJMSG_EXPORT_DEFAULT_SERIAL")));
 
@@ -230,6 +259,7 @@ TEST_F(ProjectorPageTest, ExportWritesWhatTheEditorShowsAndNotesDefaultedLineSet
   ui::SetFileDialogHandler([](const ui::FileDialogRequest&) { return QString(); });
   Click(page(), IDC_PROJ_BUTTON_FILEIMPORT);
   EXPECT_TRUE(form_->StatusText().isEmpty()) << form_->StatusText().toStdString();
+  EXPECT_TRUE(Requests().empty());
 }
 
 TEST_F(ProjectorPageTest, EditorWritesEachChangeAndTriesCommandsAfterStoringThem) {
