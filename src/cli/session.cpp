@@ -72,6 +72,11 @@ platform::LResult Session::OnMessage(platform::MessageId message, platform::WPar
   if (message == protocol::OrvaneRxDataMessage()) {
     replies_[w & 0xFF]++;
     if (observer_) observer_(static_cast<int>(w), false);
+  } else if (message == protocol::OrvaneReleasedMessage()) {
+    // Neither an answer nor a failure: work that follows (a restore) moves on, and its
+    // read-back decides.
+    released_[w & 0xFF]++;
+    if (observer_) observer_(static_cast<int>(w), false);
   } else if (message == protocol::OrvaneRxTimeoutMessage()) {
     timeouts_[w & 0xFF]++;
     if (observer_) observer_(static_cast<int>(w), true);
@@ -90,11 +95,14 @@ Ack Session::SendAndAwait(const protocol::Request& request) {
   const int code = request.awaited_code & 0xFF;
   const int replies = replies_[code];
   const int timeouts = timeouts_[code];
+  const int released = released_[code];
   if (lost_ || !protocol::SendRequest(&proxy_, request)) return Ack::kNotSent;
-  const auto result = WaitUntil([&] { return replies_[code] > replies || timeouts_[code] > timeouts || lost_; },
-                                ReplyLimit(request));
+  const auto result = WaitUntil(
+      [&] { return replies_[code] > replies || released_[code] > released || timeouts_[code] > timeouts || lost_; },
+      ReplyLimit(request));
   if (result == WaitResult::kInterrupted) return Ack::kInterrupted;
-  return replies_[code] > replies ? Ack::kAcknowledged : Ack::kNoAnswer;
+  if (replies_[code] > replies) return Ack::kAcknowledged;
+  return released_[code] > released ? Ack::kReleased : Ack::kNoAnswer;
 }
 
 std::chrono::milliseconds Session::ReplyLimit(const protocol::Request& request) const {
@@ -243,6 +251,43 @@ int Session::OpenNetwork(const std::string& host) {
   return kExitOk;
 }
 
+int Session::OpenBroadcast(const std::string& host, std::uint32_t broadcast) {
+  const auto colon = host.rfind(':');
+  const auto port = static_cast<std::uint16_t>(
+      colon == std::string::npos ? COrvaneSock::kDefaultPort : std::stol(host.substr(colon + 1)));
+  const network::BroadcastFind found =
+      broadcast_finder_ ? broadcast_finder_(broadcast, port)
+                        : network::FindByBroadcast(broadcast, port, network::ScanOptions{}.answer_wait, InterruptFd());
+  const std::string where = network::Ipv4Text(broadcast);
+  if (found.interrupted || Interrupted()) {
+    console_.Message("stopped");
+    return kExitFailed;
+  }
+  if (found.error != 0) {
+    console_.Message("cannot ask who answers at " + where + ": " + std::strerror(found.error));
+    return kExitFailed;
+  }
+  switch (network::JudgeAnswers(found.answers)) {
+    case network::BroadcastVerdict::kNone:
+      console_.Message("no controller answered at the broadcast address " + where);
+      return kExitFailed;
+    case network::BroadcastVerdict::kOne: {
+      const std::uint32_t address = found.answers.front().address;
+      console_.Message("found one controller at " + network::Ipv4Text(address) + "; using it");
+      return OpenNetwork(network::WithHost(host, address));
+    }
+    case network::BroadcastVerdict::kSeveral:
+      break;
+  }
+  // Writing to a broadcast address would write to every one of them.
+  std::string list;
+  for (const network::BroadcastAnswer& answer : found.answers)
+    list += (list.empty() ? "" : ", ") + network::Ipv4Text(answer.address) + (answer.busy ? " (busy)" : "");
+  console_.Message(std::to_string(found.answers.size()) + " controllers answered at the broadcast address " + where +
+                   ": " + list + "; nothing was done. Name one with --host (orvane scan lists them)");
+  return kExitUsage;
+}
+
 int Session::ProveImage() {
   config::ImageProof proof(proxy_, proxy_.Memory());
   proof.SetRetries(proxy_.Retries());
@@ -283,43 +328,6 @@ int Session::ProveImage() {
   return kExitFailed;
 }
 
-int Session::OpenBroadcast(const std::string& host, std::uint32_t broadcast) {
-  const auto colon = host.rfind(':');
-  const auto port = static_cast<std::uint16_t>(
-      colon == std::string::npos ? COrvaneSock::kDefaultPort : std::stol(host.substr(colon + 1)));
-  const network::BroadcastFind found =
-      broadcast_finder_ ? broadcast_finder_(broadcast, port)
-                        : network::FindByBroadcast(broadcast, port, network::ScanOptions{}.answer_wait, InterruptFd());
-  const std::string where = network::Ipv4Text(broadcast);
-  if (found.interrupted || Interrupted()) {
-    console_.Message("stopped");
-    return kExitFailed;
-  }
-  if (found.error != 0) {
-    console_.Message("cannot ask who answers at " + where + ": " + std::strerror(found.error));
-    return kExitFailed;
-  }
-  switch (network::JudgeAnswers(found.answers)) {
-    case network::BroadcastVerdict::kNone:
-      console_.Message("no controller answered at the broadcast address " + where);
-      return kExitFailed;
-    case network::BroadcastVerdict::kOne: {
-      const std::uint32_t address = found.answers.front().address;
-      console_.Message("found one controller at " + network::Ipv4Text(address) + "; using it");
-      return OpenNetwork(network::WithHost(host, address));
-    }
-    case network::BroadcastVerdict::kSeveral:
-      break;
-  }
-  // Writing to a broadcast address would write to every one of them.
-  std::string list;
-  for (const network::BroadcastAnswer& answer : found.answers)
-    list += (list.empty() ? "" : ", ") + network::Ipv4Text(answer.address) + (answer.busy ? " (busy)" : "");
-  console_.Message(std::to_string(found.answers.size()) + " controllers answered at the broadcast address " + where +
-                   ": " + list + "; nothing was done. Name one with --host (orvane scan lists them)");
-  return kExitUsage;
-}
-
 int Session::Search() {
   const Inventory inventory = TakeInventory(InventoryOptions{}, false);
   for (const std::string& device : inventory.consoles_left_out)
@@ -328,7 +336,6 @@ int Session::Search() {
     console_.Message("no serial port to search (orvane ports lists them; ORVANE_SERIAL_PORTS limits them)");
     return kExitFailed;
   }
-
   ProbeOptions options;
   options.interrupt_fd = InterruptFd();
   const auto results = ProbePorts(inventory.ports, options);

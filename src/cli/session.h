@@ -25,7 +25,9 @@ struct ConnectOptions {
   int retries = static_cast<int>(COrvaneProc::kDefaultRetries);
 };
 
-enum class Ack { kAcknowledged, kNoAnswer, kInterrupted, kNotSent };
+// kReleased: the controller let the request go without an answer (an empty DMA message
+// over the network); it confirms nothing, a read-back decides.
+enum class Ack { kAcknowledged, kReleased, kNoAnswer, kInterrupted, kNotSent };
 
 class Session {
  public:
@@ -94,6 +96,7 @@ class Session {
   std::string where_;
   int replies_[256] = {};
   int timeouts_[256] = {};
+  int released_[256] = {};
   bool lost_ = false;
   std::function<void(int, bool)> observer_;
   BroadcastFinder broadcast_finder_;
