@@ -78,7 +78,7 @@ TEST(ConfigurationFile, WritesValuesAsPeopleWriteThem) {
   EXPECT_EQ(settings.size(), static_cast<qsizetype>(AllSettings().size()));
   EXPECT_EQ(settings.value("basic.beep"), QJsonValue(true));
   EXPECT_EQ(settings.value("motor.on.screen.delay"), QJsonValue(12));
-  EXPECT_EQ(settings.value("rs232.baud"), QJsonValue("9600"));
+  EXPECT_EQ(settings.value("rs232.baud"), QJsonValue(9600));  // a number, as scripts read it
   EXPECT_EQ(settings.value("network.ip"), QJsonValue("0.0.0.0"));
   EXPECT_EQ(root.value("image").toString().size(), 874);
   // Settings appear in the order of the pages, not sorted by name.
