@@ -10,7 +10,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 # The programs that exist in this build, each with its manual page.
 set(orvane_programs)
-foreach(program orvane-utility orvane orvane-sim)
+foreach(program orvane-utility orvane-report-pdf orvane orvane-sim)
   if(TARGET ${program})
     list(APPEND orvane_programs ${program})
   endif()
@@ -21,6 +21,8 @@ endif()
 # Each file goes to one of the packages, as a Debian maintainer splits them: the tool and
 # the simulator (Qt Core only), the window (Qt Gui and Widgets), the Ansible collection.
 set(orvane_component_orvane-utility utility)
+# The report's PDF needs Qt Gui: it goes with the window, and `orvane report` finds it beside itself.
+set(orvane_component_orvane-report-pdf utility)
 set(orvane_component_orvane tool)
 set(orvane_component_orvane-sim tool)
 foreach(program IN LISTS orvane_programs)

@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
+#include <QAction>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
@@ -12,6 +13,7 @@
 #include "app/backup_prompt.h"
 #include "app/link_notices.h"
 #include "app/offline_file.h"
+#include "app/report_save.h"
 #include "firmware/CTabPageUPDATE.h"
 #include "app/configuration_transfer.h"
 #include "app/controller_finder.h"
@@ -136,6 +138,13 @@ CMainForm::CMainForm(std::filesystem::path module_folder, CMainDoc& document, QW
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_O), &CMainForm::OpenConfigurationFile);
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), &CMainForm::SaveConfigurationFile);
   shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &CMainForm::SaveConfigurationFileAs);
+  // "Report..." on the form's context menu, and Ctrl+P wherever the focus is.
+  report_action_ = new QAction(LanguageText("IDS_REPORT_MENU"), this);
+  report_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  report_action_->setShortcutContext(Qt::WindowShortcut);
+  connect(report_action_, &QAction::triggered, this, [this] { SaveReport(); });
+  addAction(report_action_);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
   // The enable step clears the status line; what start-up had to say comes after it.
   const QString told = StatusText();
   EnableStep();
@@ -792,6 +801,7 @@ bool CMainForm::ApplyLanguage(const QString& name) {
   pages::ApplyTemplateTexts(*this);
   ShowConnectButtonText();
   ShowFinderEntryText();
+  if (report_action_ != nullptr) report_action_->setText(LanguageText("IDS_REPORT_MENU"));
   for (int tab = 0; tab < tabs_->count(); ++tab) tabs_->setTabText(tab, LanguageText(kTabKeys[tab]));
   basic_->ApplyLanguage();
   network_->ApplyLanguage();
@@ -856,6 +866,11 @@ bool CMainForm::OpenConfigurationFile(const QString& path) {
 bool CMainForm::SaveConfigurationFile() { return operation_ == Operation::kNone && files_->Save(); }
 
 bool CMainForm::SaveConfigurationFileAs() { return operation_ == Operation::kNone && files_->SaveAs(); }
+
+bool CMainForm::SaveReport() {
+  return operation_ == Operation::kNone &&
+         app::SaveReport(this, document_, [this](const QString& text) { SetStatus(text); });
+}
 
 bool CMainForm::MayClose() { return files_->MaySetAside(); }
 

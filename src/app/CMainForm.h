@@ -39,6 +39,8 @@ class ImageProof;
 enum class ProofOutcome;
 }
 
+class QAction;
+
 class CMainForm : public ui::TemplateDialog {
   Q_OBJECT
  public:
@@ -94,6 +96,8 @@ class CMainForm : public ui::TemplateDialog {
   bool OpenConfigurationFile(const QString& path);
   bool SaveConfigurationFile();
   bool SaveConfigurationFileAs();
+  // "Report..." (Ctrl+P): the commissioning report of the controller shown or the file open.
+  bool SaveReport();
   // Before the window closes: unsaved changes of the file are asked about. False keeps it.
   bool MayClose();
 
@@ -190,6 +194,7 @@ class CMainForm : public ui::TemplateDialog {
   // The language whose texts are shown; empty until one has been applied.
   QString applied_language_;
   std::unique_ptr<ConfigurationTransfer> transfer_;  // buttons 1031 and 1032
+  QAction* report_action_ = nullptr;                // on the form's context menu, Ctrl+P
   std::unique_ptr<OfflineFile> files_;               // buttons 1035 and 1036
   std::unique_ptr<app::BackupPrompt> backup_;     // before a factory reset or an upload
   app::BroadcastFinder broadcast_finder_ = app::DefaultBroadcastFinder();

@@ -116,6 +116,21 @@ const std::vector<Command>& Commands() {
        {{"--file", "", "FILE", "the left-hand file (as FILE with FILE2)"},
         {"--exit-code", "", "", "exit 1 when they differ, 0 when they do not"}},
        RunDiff},
+      {"report", "report FILE [--format pdf|html] [--language NAME] [--file CONFIG]",
+       "write a commissioning report (PDF or HTML) of the controller or a file",
+       "Writes what was set, for the client of a room: the projector's name and unique index,\n"
+       "the date and time, this program's version and a fingerprint of the configuration (the\n"
+       "start of the SHA-256 of its image, so a later report shows whether anything changed);\n"
+       "the controller's identity (MAC address, the addresses in use, firmware version, where\n"
+       "it was read and whether two reads agreed); and every setting under its page's labels,\n"
+       "with its value as the page shows it. Values outside their range are marked. FILE.pdf\n"
+       "is laid out by orvane-report-pdf (package orvane-utility, found beside orvane; exit 1\n"
+       "without it); FILE.html is one self-contained page; - writes the HTML to standard\n"
+       "output.\n",
+       {{"--format", "", "FORMAT", "pdf or html (default: from FILE's extension)"},
+        {"--language", "", "NAME", "a language file's name, such as English (default: the window's\nremembered language, Korean)"},
+        {"--file", "", "CONFIG", "report on a saved configuration file instead of a controller"}},
+       RunReport},
       {"projector", "projector import|export FILE", "the projector's RS-232 command set from or to a protocol file",
        "import FILE: names the projector after the file and writes its line settings and eight\n"
        "commands to the controller, in the order the window's projector page writes them, then\n"

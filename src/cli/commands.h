@@ -56,6 +56,7 @@ int RunSet(Context& context, const CommandArgs& args);
 int RunBackup(Context& context, const CommandArgs& args);
 int RunRestore(Context& context, const CommandArgs& args);
 int RunDiff(Context& context, const CommandArgs& args);
+int RunReport(Context& context, const CommandArgs& args);
 
 // Saves the connected controller's configuration (proven on connecting: two reads that
 // agree) under the automatic backups; `path` is the file written (empty

@@ -149,12 +149,19 @@ const std::vector<std::string> kWindowKeys = {
     // A configuration file edited without a controller
     "IDC_BUTTON_OPENFILE", "IDC_BUTTON_SAVEFILE", "IDS_MSG_FILE_OPENED", "IDS_MSG_FILE_UNSAVED",
     "IDS_MSG_FILE_TO_CONTROLLER", "IDS_FW_NEEDS_CONTROLLER",
+    // The commissioning report, its menu entry and its save
+    "IDS_REPORT_TITLE", "IDS_REPORT_WRITTEN", "IDS_REPORT_PROGRAM", "IDS_REPORT_FINGERPRINT", "IDS_REPORT_IDENTITY",
+    "IDS_REPORT_IN_USE", "IDS_REPORT_FIRMWARE", "IDS_REPORT_READ_FROM", "IDS_REPORT_FROM_PORT", "IDS_REPORT_FROM_HOST",
+    "IDS_REPORT_FROM_FILE", "IDS_REPORT_PROOF", "IDS_REPORT_PROOF_YES", "IDS_REPORT_PROOF_NO", "IDS_REPORT_PROOF_FILE",
+    "IDS_REPORT_NOT_KNOWN", "IDS_REPORT_OUT_OF_RANGE", "IDS_REPORT_SETTING", "IDS_REPORT_VALUE",
+    "IDS_REPORT_CHARACTERS", "IDS_REPORT_MENU", "IDS_FILTER_REPORT", "IDS_MSG_REPORT_SAVED", "IDS_MSG_REPORT_ERROR",
 };
 // Message boxes of the configuration files, whose last line is the caption.
 const std::set<std::string> kConfigurationBoxes = {"IDS_MSG_CONFIG_SAVE_ERROR", "IDS_MSG_CONFIG_READ_ERROR",
                                                    "IDS_MSG_RESTORE_FAILED", "IDS_MSG_BACKUP_FAILED",
                                                    "IDS_MSG_FACTORYRESET_BACKUP", "IDS_MSG_RESTORE_STOPPED",
-                                                   "IDS_MSG_FILE_UNSAVED", "IDS_MSG_FILE_TO_CONTROLLER", "IDS_MSG_BACKUP_UNPROVEN"};
+                                                   "IDS_MSG_FILE_UNSAVED", "IDS_MSG_FILE_TO_CONTROLLER", "IDS_MSG_BACKUP_UNPROVEN",
+                                                   "IDS_MSG_REPORT_ERROR"};
 
 platform::IniFile LoadLanguage(const char* name) {
   std::error_code error;
