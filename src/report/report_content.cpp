@@ -127,7 +127,7 @@ std::vector<CommandRow> Commands(const config::Image& image) {
     rows.push_back({platform::CurrentLanguage().GetText("IDS_SETTING_RS232_ROW_" + key), config::ValueText(setting, image),
                     printable ? projector::BytesToText(record + 1, length, true) : std::string(),
                     config::SettingValueWords(count, count_value), config::SettingValueWords(interval, interval_value),
-                    OutOfRange(count_value) || OutOfRange(interval_value)});
+                    OutOfRange(count_value), OutOfRange(interval_value)});
     if (rows.back().label.empty()) rows.back().label = std::string(row);
   }
   return rows;

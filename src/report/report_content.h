@@ -44,7 +44,8 @@ struct CommandRow {
   std::string characters;  // the editor's character form; empty when nothing in it is printable
   std::string count;
   std::string interval;
-  bool out_of_range = false;
+  bool count_out_of_range = false;
+  bool interval_out_of_range = false;
 };
 
 struct Section {

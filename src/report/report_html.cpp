@@ -49,8 +49,8 @@ void Commands(std::string& html, const Report& report, const std::vector<Command
     Cell(html, row.label);
     Cell(html, row.hex, "code");
     Cell(html, row.characters, "code");
-    Cell(html, row.count, row.out_of_range ? "out" : nullptr);
-    Cell(html, row.interval, row.out_of_range ? "out" : nullptr);
+    Cell(html, row.count, row.count_out_of_range ? "out" : nullptr);
+    Cell(html, row.interval, row.interval_out_of_range ? "out" : nullptr);
     html += "</tr>";
   }
   html += "</table>";

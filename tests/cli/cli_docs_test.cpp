@@ -104,7 +104,7 @@ TEST(CliDocsTest, BashCompletionOffersCommandsOptionsSettingsAndDevices) {
     std::string env;
     const char* expected;
   } cases[] = {
-      {exe + " re", "", "read\nreport\nrestore\n"},
+      {exe + " re", "", "read\nrestore\nreport\n"},
       {exe + " --file room.json g", "", "get\n"},
       {exe + " get network.i", "", "network.ip\n"},
       {exe + " set basic.be", "", "basic.beep=\n"},
