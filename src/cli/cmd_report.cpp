@@ -2,6 +2,7 @@
 // file, as one HTML page or a PDF (laid out by orvane-report-pdf, of the window's package).
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <filesystem>
@@ -152,6 +153,13 @@ int RunReport(Context& context, const CommandArgs& args) {
   } else if (const std::error_code error = platform::WriteFileAtomically(output, html)) {
     console.Message(platform::NotWrittenText(output, error));
     return kExitFailed;
+  }
+  if (console.Json()) {
+    const auto q = [](const std::string& text) { return QString::fromStdString(text); };
+    console.Document(QJsonObject{{"file", q(output)},           {"format", q(format)},
+                                 {"fingerprint", q(report.fingerprint)}, {"name", q(report.name)},
+                                 {"index", q(report.index)},     {"mac", q(report.mac)},
+                                 {"address", q(report.address)}, {"firmware", q(report.firmware)}});
   }
   console.Message("report written to " + Printable(output) + " (fingerprint " + report.fingerprint + ")");
   return kExitOk;

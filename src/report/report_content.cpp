@@ -47,6 +47,13 @@ std::optional<std::array<std::uint8_t, 4>> VersionBytes(const std::string& dotte
                                      static_cast<std::uint8_t>(b[2]), static_cast<std::uint8_t>(b[3])};
 }
 
+// In the update page's form; empty when not known.
+std::string FirmwareOf(const Source& source) {
+  if (source.info) return protocol::FirmwareVersionText(source.info->data() + protocol::kInfoFirmwareVersion);
+  if (const auto bytes = VersionBytes(source.file_firmware)) return protocol::FirmwareVersionText(bytes->data());
+  return {};
+}
+
 std::string ReadFrom(const Origin& origin) {
   switch (origin.kind) {
     case Origin::Kind::kSerial: return Formatted("IDS_REPORT_FROM_PORT", {origin.where});
@@ -74,13 +81,8 @@ std::vector<Fact> Identity(const Source& source) {
     facts.push_back({Formatted("IDS_REPORT_IN_USE", {config::SettingLabelWords(Named(address.setting))}),
                      source.info ? Ipv4(source.info->data() + address.offset) : not_known});
   }
-  std::string firmware = not_known;
-  if (source.info) {
-    firmware = protocol::FirmwareVersionText(source.info->data() + protocol::kInfoFirmwareVersion);
-  } else if (const auto bytes = VersionBytes(source.file_firmware)) {
-    firmware = protocol::FirmwareVersionText(bytes->data());
-  }
-  facts.push_back({Text("IDS_REPORT_FIRMWARE"), firmware});
+  const std::string firmware = FirmwareOf(source);
+  facts.push_back({Text("IDS_REPORT_FIRMWARE"), firmware.empty() ? not_known : firmware});
   facts.push_back({Text("IDS_REPORT_READ_FROM"), ReadFrom(source.origin)});
   facts.push_back({Text("IDS_REPORT_PROOF"), Text(source.origin.kind == Origin::Kind::kFile ? "IDS_REPORT_PROOF_FILE"
                                                   : source.origin.proven                     ? "IDS_REPORT_PROOF_YES"
@@ -174,6 +176,10 @@ Report BuildReport(const Source& source) {
                     {Text("IDS_REPORT_FINGERPRINT"), report.fingerprint}};
   report.identity_title = Text("IDS_REPORT_IDENTITY");
   report.identity = Identity(source);
+  report.mac = config::ValueText(Named("network.mac"), source.image);
+  report.address = source.info ? Ipv4(source.info->data() + protocol::kInfoIpAddress)
+                               : config::ValueText(Named("network.ip"), source.image);
+  report.firmware = FirmwareOf(source);
   report.out_of_range = Text("IDS_REPORT_OUT_OF_RANGE");
   report.setting_column = Text("IDS_REPORT_SETTING");
   report.value_column = Text("IDS_REPORT_VALUE");

@@ -60,6 +60,9 @@ struct Report {
   std::string name;    // projector name, may be empty
   std::string index;   // unique index, may be empty
   std::string fingerprint;
+  // For an index of many rooms: the MAC address, the address in use (the file's fixed one
+  // without a controller) and the firmware version as the update page shows it.
+  std::string mac, address, firmware;
   std::vector<Fact> heading;  // written, program, fingerprint
   std::string identity_title;
   std::vector<Fact> identity;

@@ -57,6 +57,7 @@ with tempfile.TemporaryDirectory() as home:
             check("configuration.schema.json", json.load(f), "a backup file")
         check("configuration.schema.json", run("read"), "read")
         check("info.schema.json", run("info"), "info")
+        check("report.schema.json", run("report", home + "/room.html"), "report")
         check("get.schema.json", run("get", "rs232.baud", "basic.beep", "projector.name"), "get")
         check("set.schema.json", run("set", "basic.beep=false", "rs232.baud=19200"), "set")
         check("restore.schema.json", run("restore", "--dry-run", backup), "restore --dry-run")
