@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "config/read_all_limit.h"
+
 namespace config {
 
 namespace {
 
-// A serial time-out arrives just after the link's wait; this covers the lateness.
-constexpr std::chrono::milliseconds kSlack{1500};
 constexpr std::size_t kInfoTaken = protocol::kInfoSize - protocol::kInfoIpAddress;
-
-std::chrono::milliseconds LimitFor(std::uint32_t retries) {
-  return std::chrono::milliseconds(static_cast<long>(1 + retries) * protocol::kRequestWaitMs) + kSlack;
-}
-
 }  // namespace
 
 Reading ReadingOf(const protocol::ControllerMemory& memory) {
@@ -25,12 +20,12 @@ Reading ReadingOf(const protocol::ControllerMemory& memory) {
 }
 
 ImageProof::ImageProof(protocol::FrameSender& sender, protocol::ControllerMemory& memory)
-    : sender_(sender), memory_(memory), limit_(LimitFor(2)) {
+    : sender_(sender), memory_(memory), limit_(ReadAllLimit(2)) {
   deadline_.setSingleShot(true);
   QObject::connect(&deadline_, &QTimer::timeout, &deadline_, [this] { Finish(ProofOutcome::kNoAnswer); });
 }
 
-void ImageProof::SetRetries(std::uint32_t retries) { limit_ = LimitFor(retries); }
+void ImageProof::SetRetries(std::uint32_t retries) { limit_ = ReadAllLimit(retries); }
 
 bool ImageProof::Start(Finished finished) {
   if (IsRunning()) return false;

@@ -2,26 +2,17 @@
 
 #include <cstring>
 
+#include "config/read_all_limit.h"
+
 namespace config {
 
-namespace {
-
-// A serial time-out arrives just after the link's wait; this covers the lateness.
-constexpr std::chrono::milliseconds kSlack{1500};
-
-std::chrono::milliseconds LimitFor(std::uint32_t retries) {
-  return std::chrono::milliseconds(static_cast<long>(1 + retries) * protocol::kRequestWaitMs) + kSlack;
-}
-
-}  // namespace
-
 SecondRead::SecondRead(protocol::FrameSender& sender, protocol::ControllerMemory& memory)
-    : sender_(sender), memory_(memory), limit_(LimitFor(2)) {
+    : sender_(sender), memory_(memory), limit_(ReadAllLimit(2)) {
   deadline_.setSingleShot(true);
   QObject::connect(&deadline_, &QTimer::timeout, &deadline_, [this] { Finish(SecondReadOutcome::kNoAnswer); });
 }
 
-void SecondRead::SetRetries(std::uint32_t retries) { limit_ = LimitFor(retries); }
+void SecondRead::SetRetries(std::uint32_t retries) { limit_ = ReadAllLimit(retries); }
 
 bool SecondRead::Start(Finished finished) {
   if (IsRunning()) return false;
