@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/manual_reset_event.h"
@@ -30,6 +31,8 @@ constexpr auto kWriteSlack = std::chrono::milliseconds(2000);
 // How much longer than a request's own wait the transmit thread waits for the time-out
 // thread to call it over.
 constexpr auto kDoneSlack = std::chrono::milliseconds(1000);
+// How long Close lets bytes already written leave before it discards them.
+constexpr auto kDrainLimit = std::chrono::milliseconds(500);
 
 }  // namespace
 
@@ -210,7 +213,13 @@ void CSerialPort::StopReader(Session& session) {
 
 void CSerialPort::ShutDevice(Session& session) {
   if (session.fd < 0) return;
-  ::tcflush(session.fd, TCIOFLUSH);
+  // What was written still goes out (the last firmware record, a write just sent);
+  // only what never left, from a device that does not take it, is thrown away.
+  const auto drain_until = std::chrono::steady_clock::now() + kDrainLimit;
+  int queued = 0;
+  while (::ioctl(session.fd, TIOCOUTQ, &queued) == 0 && queued > 0 && std::chrono::steady_clock::now() < drain_until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ::tcflush(session.fd, queued > 0 ? TCIOFLUSH : TCIFLUSH);
   // Lowering DTR tells the device that nobody listens any more; pseudo-terminals have no
   // modem lines and refuse, which is fine.
   const int dtr = TIOCM_DTR;
