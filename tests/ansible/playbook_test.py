@@ -5,6 +5,7 @@ loopback, each room its own orvane-sim, one of them silent.
 from __future__ import annotations
 
 import argparse
+import hashlib
 import json
 import os
 import select
@@ -174,6 +175,70 @@ class ScannedRooms(unittest.TestCase):
         rescanned = self.inventory(env, workdir, path)
         self.assertEqual(sorted(rescanned["rooms"]["hosts"]), ["HALL-A", "HALL-B", "ROOM-101"])
         self.assertEqual(rescanned["_meta"]["hostvars"]["ROOM-101"]["orvane_host"], "%s:%d" % (rooms.addresses[2], rooms.port))
+
+
+class ReportPlaybook(unittest.TestCase):
+    """One HTML report per room; check mode afterwards leaves them as they are."""
+
+    def snapshot(self, folder):
+        """{file: (SHA-256 of its content, modification time)} of every file in the folder."""
+        found = {}
+        for entry in os.scandir(folder):
+            with open(entry.path, "rb") as page:
+                found[entry.name] = (hashlib.sha256(page.read()).hexdigest(), entry.stat().st_mtime_ns)
+        return found
+
+    def test_a_report_per_room_and_none_for_the_dead_one(self):
+        workdir = tempfile.mkdtemp(prefix="orvane-ansible-")
+        self.addCleanup(shutil.rmtree, workdir, True)
+        rooms = Rooms(ARGS.sim, ARGS.orvane, 3, silent=[SILENT]).__enter__()
+        self.addCleanup(rooms.__exit__)
+        # Indexes of their own, so that a report showing another room's is caught.
+        indexes = {"room01": "WING-01", "room02": "WING-02"}
+        for name, index in indexes.items():
+            rooms.orvane_json("set", rooms.address[name], "web.index=" + index)
+        inventory = os.path.join(workdir, "rooms.json")
+        rooms.write_inventory(inventory)
+        reports = os.path.join(workdir, "reports")
+        os.mkdir(reports)
+        env = ansible_environment(workdir, ARGS.collection, os.path.dirname(ARGS.orvane))
+        play = playbook("report.yml")
+
+        status, report, _ = run_playbook(env, workdir, play, inventory, "-e", "reports=" + reports)
+        self.assertNotEqual(status, 0)
+        results = task_results(report, "Report")
+        dead = results[SILENT]
+        self.assertEqual(report["stats"][SILENT]["failures"], 1)
+        self.assertIn("no controller answered at " + rooms.address[SILENT], dead["msg"])
+        self.assertEqual(dead["rc"], 1)
+        # Only the reports of the live rooms: nothing of the dead one, no file half written.
+        self.assertEqual(sorted(os.listdir(reports)), ["room01.html", "room02.html"])
+        for name, index in indexes.items():
+            other = "room02" if name == "room01" else "room01"
+            with self.subTest(room=name):
+                self.assertEqual(report["stats"][name]["failures"], 0)
+                result = results[name]
+                self.assertTrue(result["changed"])
+                self.assertEqual(result["path"], os.path.join(reports, name + ".html"))
+                self.assertEqual((result["format"], result["index"], result["mac"]), ("html", index, rooms.macs[name]))
+                with open(result["path"], encoding="utf-8") as page:
+                    html = page.read()
+                self.assertTrue(html.startswith("<!DOCTYPE html>"), html[:80])
+                self.assertIn(index, html)
+                self.assertIn(rooms.macs[name], html)
+                self.assertIn(result["fingerprint"], html)
+                self.assertNotIn(indexes[other], html)
+                self.assertNotIn(rooms.macs[other], html)
+
+        written = self.snapshot(reports)
+        _, checked, _ = run_playbook(env, workdir, play, inventory, "-e", "reports=" + reports, "--check")
+        self.assertEqual(self.snapshot(reports), written)
+        check_results = task_results(checked, "Report")
+        for name in indexes:
+            with self.subTest(room=name, check_mode=True):
+                self.assertEqual(checked["stats"][name]["failures"], 0)
+                self.assertTrue(check_results[name]["changed"])
+                self.assertEqual(check_results[name]["path"], results[name]["path"])
 
 
 def firmware_file(path, records=6, size=64):
