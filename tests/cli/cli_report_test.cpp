@@ -86,6 +86,9 @@ class CliReportTest : public CliTest {
 };
 
 TEST_F(CliReportTest, AKoreanPdfOfTheControllerHoldsItsIdentityAndEverySettingInEmbeddedFonts) {
+#ifndef ORVANE_HAS_REPORT_PDF
+  GTEST_SKIP() << "the PDF program is built with the window only";
+#endif
   const std::string pdf = Path("room.pdf");
   const Result result = Orvane({"--port", pty_, "report", pdf});
   ASSERT_EQ(result.status, 0) << result.err;
