@@ -509,7 +509,9 @@ TEST_F(PeerLinkTest, LostImageAfterAcceptanceIsAskedForAgain) {
   Answer(ConnectionMessage(3));
   ASSERT_TRUE(Next(network::kDmaRequest));  // its reply is lost
   Answer(Envelope(network::DEF_KELDOR_TCPMSG_KEEPALIVE, {3}));  // the controller is there
-  const auto asked_again = Next(network::kDmaRequest, 3s);
+  // After the read's 1 s wait and the hold for its stale reply; far more on a loaded
+  // machine under a sanitizer.
+  const auto asked_again = Next(network::kDmaRequest, 8s);
   ASSERT_TRUE(asked_again);
   EXPECT_EQ(network::DmaFrame(network::ParseEnvelope(asked_again->bytes)).front(), protocol::kFrameStart);
   Answer(Dma(Frame('C', Bytes(461, 0))));
