@@ -137,14 +137,17 @@ int COrvaneSock::TxD(const std::uint8_t* frame, std::uint32_t length, std::uint3
 int COrvaneSock::SendConnectionRequest() {
   // Asked again every few seconds until the controller answers (KeepUp).
   const auto now = Clock::now();
-  if (!connecting_.exchange(true)) {
+  // Everything the transmit thread judges by is in place before it sees the link
+  // connecting: it gives up on the time since the last request and the count.
+  if (!connecting_.load()) {
     connecting_since_ = now;
     no_answer_told_ = false;
     connection_requests_sent_ = 0;
     gave_up_ = false;
   }
-  ++connection_requests_sent_;
   last_connection_request_ = now;
+  ++connection_requests_sent_;
+  connecting_ = true;
   QueueMessage(network::BuildConnectionRequest(), kFixedMessageWaitMs, network::kConnectionRequest);
   return 1;
 }

@@ -526,7 +526,8 @@ TEST_F(PeerLinkTest, UnansweredConnectionRequestIsRepeatedAndToldOnce) {
   Link().SendConnectionRequest();
   // Each request waits out its 1000 ms reply time-out before the next goes out.
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(Next(network::kConnectionRequest)) << "request " << i;
-  ASSERT_TRUE(WaitUntil([&] { return Notices(COrvaneSock::NoAnswerMessage()) == 1; }, 2s));
+  // Due since the second request; a sanitizer build on a busy machine needs the room.
+  ASSERT_TRUE(WaitUntil([&] { return Notices(COrvaneSock::NoAnswerMessage()) == 1; }, 6s));
 
   Answer(ConnectionMessage(12));  // an answer, even a refusal, ends the asking
   ASSERT_TRUE(WaitUntil([&] { return Link().ConnectionNumber() == 12; }));

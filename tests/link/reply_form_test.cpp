@@ -3,6 +3,7 @@
 // serial and the network link.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "link/link_fixture.h"
@@ -92,14 +93,22 @@ TEST_P(ReplyFormTest, EachWriteIsAcknowledgedOnceAndSentOnce) {
     const int writes = WritesSeen();
     const int acknowledged = Acknowledged();
     std::uint8_t value = duplicated ? 0x40 : 0x20;
+    std::map<std::uint16_t, std::uint8_t> last;
     for (std::size_t i = 0; i < std::size(kAddresses); ++i) {
       const std::uint16_t address = kAddresses[i];
       Write(address, ++value);
+      last[address] = value;
       ASSERT_TRUE(WaitUntil([&] { return Acknowledged() == acknowledged + static_cast<int>(i) + 1; }, 3s))
           << std::hex << address;
-      EXPECT_EQ(Held(address), value);
+      // A duplicate that comes after the next write went out can only be told from its
+      // answer by an echoed address (trusted since the first round); without one, the
+      // write is still stored, and sent once.
+      if (!duplicated || GetParam().form == WriteReplyAddress::kEcho) {
+        EXPECT_EQ(Held(address), value);
+      }
     }
     Settle();
+    for (const auto& [address, held] : last) EXPECT_EQ(Held(address), held) << std::hex << address;
     EXPECT_EQ(WritesSeen() - writes, static_cast<int>(std::size(kAddresses)));  // none sent twice
     EXPECT_EQ(Acknowledged() - acknowledged, static_cast<int>(std::size(kAddresses)));
     EXPECT_EQ(Unsaved(), 0);
