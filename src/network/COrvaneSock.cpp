@@ -95,7 +95,7 @@ void COrvaneSock::Close() {
   {
     // What the controller has shown of itself holds for one connection only.
     std::lock_guard guard(await_lock_);
-    matcher_ = {};
+    pacer_ = {};
   }
   connection_number_ = 0;
   accepted_ = false;
@@ -129,7 +129,7 @@ int COrvaneSock::TxD(const std::uint8_t* frame, std::uint32_t length, std::uint3
   if (trace.Printf("COrvaneSock::TxD [0x%.2X][%.3d] >>", network::kDmaRequest, static_cast<int>(message.size())))
     TraceBytes(message);
   // A frame sent with wait 0 goes once: nothing waits for it, so nothing can repeat it.
-  const std::uint32_t retries = timeout_ms > 0 && protocol::IsRepeatable(frame, length) ? retries_.load() : 0;
+  const std::uint32_t retries = protocol::RequestPacer::RetriesFor(frame, length, timeout_ms, retries_.load());
   QueueMessage(message, timeout_ms, network::kDmaRequest, retries);
   return 1;
 }
@@ -184,42 +184,33 @@ bool COrvaneSock::TakeFirstMessage(QueuedHeader& header, std::vector<std::uint8_
 
 bool COrvaneSock::AcknowledgeReply(std::uint32_t code) {
   std::lock_guard guard(await_lock_);
-  if (awaited_code_ == 0 || awaited_code_ == network::kDmaRequest || code != awaited_code_) return false;
-  awaited_code_ = 0;
+  if (!pacer_.TakePlainReply(code)) return false;
   reply_arrived_.Set();
   return true;
 }
 
 bool COrvaneSock::TakeDmaReply(std::span<const std::uint8_t> frame) {
-  std::uint32_t released_code = 0;
+  std::optional<protocol::RequestEnd> released;
   bool take = false;
   {
     std::lock_guard guard(await_lock_);
-    matcher_.Heard(Clock::now());
-    const bool dma_waits = awaited_code_ == network::kDmaRequest;
+    pacer_.Heard(Clock::now());
     if (frame.empty()) {
       // The controller's way of saying the frame has no reply: the request is over,
       // and nothing is confirmed by it.
-      if (dma_waits) {
-        released_code = matcher_.AwaitedCode();
-        awaited_code_ = 0;
-        matcher_.Release();
-        reply_arrived_.Set();
-      }
+      released = pacer_.Release();
+      if (released) reply_arrived_.Set();
     } else {
       const std::uint32_t code =
           frame.size() > 3 && frame[0] == protocol::kFrameStart ? frame[3] - protocol::kReplyLetterOffset : 0;
       // Only a DMA request in flight has the matcher waiting; any other keeps it idle.
-      const auto verdict = matcher_.Take(code, frame.data(), frame.size());
-      if (verdict == protocol::ReplyMatcher::Verdict::kAnswers && dma_waits) {
-        awaited_code_ = 0;
-        reply_arrived_.Set();
-      }
+      const auto verdict = pacer_.TakeFrameReply(code, frame.data(), frame.size());
+      if (verdict == protocol::ReplyMatcher::Verdict::kAnswers) reply_arrived_.Set();
       take = verdict != protocol::ReplyMatcher::Verdict::kStale;
       if (take && code == static_cast<std::uint32_t>(protocol::kCodeImage)) image_wanted_ = false;
     }
   }
-  if (released_code != 0) owner_.Post(protocol::OrvaneReleasedMessage(), released_code, 0);
+  if (released && released->code != 0) owner_.Post(protocol::OrvaneReleasedMessage(), released->code, 0);
   return take;
 }
 
@@ -285,7 +276,7 @@ void COrvaneSock::SendWithoutWait(const std::vector<std::uint8_t>& message) {
     trace.Printf("SEND :: %d\n", static_cast<int>(message.size()));
   const auto frame = network::DmaFrame(network::ParseEnvelope(message));
   std::lock_guard guard(await_lock_);
-  matcher_.SentWithoutWait(frame.data(), frame.size(), Clock::now());
+  pacer_.SentWithoutWait(frame.data(), frame.size(), Clock::now());
 }
 
 void COrvaneSock::HoldForStaleReplies() {
@@ -293,7 +284,7 @@ void COrvaneSock::HoldForStaleReplies() {
     Clock::duration left;
     {
       std::lock_guard guard(await_lock_);
-      left = matcher_.HoldLeft(Clock::now());
+      left = pacer_.HoldLeft(Clock::now());
     }
     if (left <= Clock::duration::zero()) return;
     // A message queued meanwhile ends the wait early; the loop then looks again.
@@ -304,15 +295,13 @@ void COrvaneSock::HoldForStaleReplies() {
 void COrvaneSock::Arm(const QueuedHeader& header, const std::vector<std::uint8_t>& message, bool last_attempt) {
   // Armed before sending, so a reply that is quicker than this thread still counts.
   std::lock_guard guard(await_lock_);
-  awaited_code_ = header.awaited_code;
   reply_arrived_.Reset();
-  in_flight_write_.reset();
   if (header.awaited_code == network::kDmaRequest) {
     const auto frame = network::DmaFrame(network::ParseEnvelope(message));
-    in_flight_write_ = protocol::BlockWriteTarget(frame.data(), frame.size());
-    if (frame.size() > 3) matcher_.Await(frame.data(), frame.size(), frame[3]);
+    pacer_.ArmFrame(frame.data(), frame.size(), frame.size() > 3 ? frame[3] : 0, last_attempt);
+  } else {
+    pacer_.ArmPlain(header.awaited_code, last_attempt);
   }
-  last_attempt_ = last_attempt;
 }
 
 bool COrvaneSock::SendAttempt(const QueuedHeader& header, const std::vector<std::uint8_t>& message, bool last_attempt) {
@@ -330,7 +319,7 @@ bool COrvaneSock::SendAttempt(const QueuedHeader& header, const std::vector<std:
   }
   // Answered, or released by an empty DMA message: either way it is not sent again.
   std::lock_guard guard(await_lock_);
-  return awaited_code_ == 0;
+  return !pacer_.Waiting();
 }
 
 void COrvaneSock::SetPeriods(const Periods& periods) {
@@ -405,19 +394,13 @@ void COrvaneSock::TimeoutLoop() {
     if (stopping_) return;
     // The queue simply moves on when the wait runs out; only an unsaved setting is told.
     const bool replied = reply_arrived_.WaitFor(std::chrono::milliseconds(reply_timeout_ms_.load()));
-    if (!stopping_ && last_attempt_) {
-      std::optional<protocol::WriteTarget> unsaved;
+    if (!stopping_ && !replied) {
+      std::optional<protocol::RequestEnd> end;
       {
         std::lock_guard guard(await_lock_);
-        if (!replied && awaited_code_ != 0) {
-          // A reply after the time-out was told is stale: the owner has already counted
-          // the request as unanswered.
-          if (awaited_code_ == network::kDmaRequest) matcher_.GiveUp(Clock::now());
-          unsaved = in_flight_write_;
-          awaited_code_ = 0;
-        }
+        end = pacer_.Expire(Clock::now());
       }
-      if (unsaved) owner_.Post(protocol::OrvaneUnsavedMessage(), unsaved->address, unsaved->count);
+      if (end && end->unsaved) owner_.Post(protocol::OrvaneUnsavedMessage(), end->unsaved->address, end->unsaved->count);
     }
     done_.Set();
   }

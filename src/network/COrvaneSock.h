@@ -25,7 +25,7 @@
 #include "platform/message_target.h"
 #include "protocol/frame.h"
 #include "protocol/link_client.h"
-#include "protocol/reply_match.h"
+#include "protocol/request_pacer.h"
 
 class COrvaneSock : public network::CWinSockWrapper {
  public:
@@ -150,7 +150,6 @@ class COrvaneSock : public network::CWinSockWrapper {
   std::atomic<Clock::time_point> last_heard_{};
   std::atomic<std::uint32_t> reply_timeout_ms_{0};
   std::atomic<std::uint32_t> retries_{0};
-  std::atomic<bool> last_attempt_{true};
 
   // Connection requests sent and not yet answered (transmit thread and receive thread).
   std::atomic<bool> connecting_{false};
@@ -166,10 +165,8 @@ class COrvaneSock : public network::CWinSockWrapper {
   std::atomic<bool> image_wanted_{false};
   std::atomic<Clock::time_point> last_image_request_{};
 
-  // The awaited code and the reply-arrived event change together under this lock, so a
+  // The request in flight and the reply-arrived event change together under this lock, so a
   // late reply to one message can never release the next.
   std::mutex await_lock_;
-  std::uint32_t awaited_code_ = 0;
-  protocol::ReplyMatcher matcher_;                        // which frame answers the DMA request in flight
-  std::optional<protocol::WriteTarget> in_flight_write_;  // the block write being timed
+  protocol::RequestPacer pacer_;
 };

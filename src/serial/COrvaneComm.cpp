@@ -3,7 +3,7 @@
 #include "platform/trace.h"
 #include "protocol/frame.h"
 #include "protocol/orvane_messages.h"
-#include "protocol/reply_match.h"
+#include "protocol/request_pacer.h"
 #include "serial/frame_cutter.h"
 #include "serial/open_error.h"
 #include "serial/port_discovery.h"
@@ -45,7 +45,7 @@ int COrvaneComm::TxD(int timeout_ms, std::uint32_t length, const std::uint8_t* f
 }
 
 std::uint32_t COrvaneComm::RetriesFor(const std::uint8_t* frame, std::uint32_t length) const {
-  return !searching_ && protocol::IsRepeatable(frame, length) ? retries_ : 0;
+  return protocol::RequestPacer::RetriesFor(frame, length, protocol::kRequestWaitMs, searching_ ? 0 : retries_);
 }
 
 int COrvaneComm::SearchPort(bool start) {

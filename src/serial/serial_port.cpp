@@ -62,7 +62,6 @@ struct CSerialPort::Session {
   platform::ManualResetEvent done;
   platform::ManualResetEvent reply_arrived;
   std::atomic<std::uint32_t> reply_timeout_ms{0};
-  std::atomic<bool> last_attempt{true};  // a time-out of the request in flight is told
   std::mutex in_flight_lock;
   std::vector<std::uint8_t> in_flight;  // the request being timed
   std::mutex write_lock;
@@ -191,7 +190,7 @@ void CSerialPort::Close() {
   {
     // What the controller has shown of itself holds for one connection only.
     std::lock_guard guard(await_lock_);
-    matcher_ = {};
+    pacer_ = {};
   }
   transmit_.Clear();
   receive_.Clear();
@@ -276,28 +275,25 @@ int CSerialPort::QueueRequest(const std::uint8_t* bytes, std::uint32_t n, std::u
 protocol::ReplyMatcher::Verdict CSerialPort::AcknowledgeReply(std::uint32_t code, const std::uint8_t* reply,
                                                               std::size_t n) {
   std::lock_guard guard(await_lock_);
-  const auto verdict = matcher_.Take(code, reply, n);
+  const auto verdict = pacer_.TakeFrameReply(code, reply, n);
   if (verdict == protocol::ReplyMatcher::Verdict::kAnswers && session_) session_->reply_arrived.Set();
   return verdict;
 }
 
 std::uint32_t CSerialPort::AwaitedCode() const {
   std::lock_guard guard(await_lock_);
-  return matcher_.AwaitedCode();
+  return pacer_.AwaitedCode();
 }
 
 std::uint32_t CSerialPort::ClaimTimedOut() {
   std::lock_guard guard(await_lock_);
-  const std::uint32_t code = matcher_.AwaitedCode();
-  // A reply that comes after the time-out was told is stale: the owner has already
-  // counted the request as unanswered.
-  matcher_.GiveUp(std::chrono::steady_clock::now());
-  return code;
+  const auto end = pacer_.Expire(std::chrono::steady_clock::now());
+  return end ? end->code : 0;
 }
 
 void CSerialPort::NoteHeard() {
   std::lock_guard guard(await_lock_);
-  matcher_.Heard(std::chrono::steady_clock::now());
+  pacer_.Heard(std::chrono::steady_clock::now());
 }
 
 void CSerialPort::HoldForStaleReplies(Session& session) {
@@ -305,7 +301,7 @@ void CSerialPort::HoldForStaleReplies(Session& session) {
     std::chrono::steady_clock::duration left;
     {
       std::lock_guard guard(await_lock_);
-      left = matcher_.HoldLeft(std::chrono::steady_clock::now());
+      left = pacer_.HoldLeft(std::chrono::steady_clock::now());
     }
     if (left <= std::chrono::steady_clock::duration::zero()) return;
     // Woken early only by Close (the eventfd stays readable once stopping).
@@ -322,10 +318,9 @@ void CSerialPort::Arm(Session& session, const RequestHeader& header, const std::
   {
     std::lock_guard guard(await_lock_);
     session.reply_arrived.Reset();
-    matcher_.Await(bytes, header.length, header.awaited_code);
+    pacer_.ArmFrame(bytes, header.length, header.awaited_code, last_attempt);
   }
   session.reply_timeout_ms = header.timeout_ms;
-  session.last_attempt = last_attempt;
   session.done.Reset();
   session.arm.Set();
 }
@@ -361,7 +356,7 @@ void CSerialPort::TransmitLoop(std::shared_ptr<Session> session) {
       WriteOn(*session, bytes, header.length);
       {
         std::lock_guard guard(await_lock_);
-        matcher_.SentWithoutWait(bytes, header.length, std::chrono::steady_clock::now());
+        pacer_.SentWithoutWait(bytes, header.length, std::chrono::steady_clock::now());
       }
       transmit_.Consume(static_cast<std::uint32_t>(sizeof header + header.length));
       continue;
@@ -406,7 +401,7 @@ void CSerialPort::TimeoutLoop(std::shared_ptr<Session> session) {
     session->arm.Reset();
     const bool replied = session->reply_arrived.WaitFor(std::chrono::milliseconds(session->reply_timeout_ms.load()));
     if (session->stop) return;
-    if (!replied && session->last_attempt) {
+    if (!replied) {
       const std::uint32_t code = ClaimTimedOut();
       if (code != 0) {
         if (session->timeout_observer) {

@@ -29,7 +29,7 @@
 
 #include "platform/message_target.h"
 #include "platform/window_message.h"
-#include "protocol/reply_match.h"
+#include "protocol/request_pacer.h"
 #include "serial/comm_buff.h"
 #include "serial/line_settings.h"
 
@@ -128,7 +128,8 @@ class CSerialPort {
   // Waits until stale replies to an earlier request have had time to pass.
   void HoldForStaleReplies(Session& session);
   void NoteHeard();
-  // The awaited code of a request whose last wait ran out (0 when its reply beat it).
+  // The awaited code of a request whose last wait ran out (0 when its reply beat it or
+  // another attempt follows).
   std::uint32_t ClaimTimedOut();
   static void AwaitDone(Session& session, std::uint32_t timeout_ms);
 
@@ -146,7 +147,7 @@ class CSerialPort {
   // and the reply-arrived event change together under this lock, so a late reply to an
   // earlier request can never release the next one.
   mutable std::mutex await_lock_;
-  protocol::ReplyMatcher matcher_;
+  protocol::RequestPacer pacer_;
 
   std::shared_ptr<Session> session_;
   std::thread reader_;
