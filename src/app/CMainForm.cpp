@@ -18,7 +18,6 @@
 #include "app/configuration_transfer.h"
 #include "app/controller_finder.h"
 #include "config/image_proof.h"
-#include "network/COrvaneSock.h"
 #include "pages/CTabPageDEF.h"
 #include "pages/CTabPageEXT485.h"
 #include "pages/CTabPageNETWORK.h"
@@ -36,7 +35,6 @@
 #include "res/dialog_ids.h"
 #include "res/ids_main_form.h"
 #include "res/ids_update_page.h"
-#include "serial/COrvaneComm.h"
 #include "serial/port_discovery.h"
 #include "ui/app_fonts.h"
 #include "ui/combo_box.h"
@@ -170,9 +168,8 @@ void CMainForm::ConnectPages() {
   // The controller moves to a fixed address just sent: the link follows it there (with the
   // port it used), as if the user had typed the address into the connection list.
   connect(network_, &CTabPageNETWORK::ConnectAtAddressRequested, this, [this](const QString& address) {
-    COrvaneSock* link = proxy_.NetworkLink();
-    if (link == nullptr) return;
-    const QString old = QString::fromStdString(link->Address());
+    if (!proxy_.OverNetwork()) return;
+    const QString old = QString::fromStdString(proxy_.ActiveLink()->Where());
     const qsizetype colon = old.lastIndexOf(u':');
     const QString host = colon < 0 ? address : address + old.mid(colon);
     proxy_.Reset();
@@ -219,9 +216,9 @@ platform::LResult CMainForm::OnMessage(platform::MessageId message, platform::WP
     transfer_->OnReply(static_cast<int>(w));
   } else if (message == platform::kTimerMessage) {
     OnFormTimer(static_cast<unsigned>(w));
-  } else if (message == CSerialPort::LostMessage()) {
+  } else if (message == proxy::PortLostNotice()) {
     OnPortLost(static_cast<int>(w));
-  } else if (message == COrvaneComm::PortDeniedMessage()) {
+  } else if (message == proxy::PortDeniedNotice()) {
     OnPortDenied(static_cast<int>(w));
   } else {
     OnLinkNotice(message, w);
@@ -317,15 +314,9 @@ void CMainForm::ConnectOrDisconnect() {
     Disconnect();
     return;
   }
-  if (proxy_.SerialLink() != nullptr) {
-    // Cancels the search. A serial link that is neither searching nor connected is of no
-    // use either, so it goes too.
-    proxy_.Reset();
-    EnableConnectionList(true);
-    ClearStatus();
-    return;
-  }
-  if (proxy_.NetworkLink() != nullptr) {
+  if (proxy_.ActiveLink() != nullptr) {
+    // Cancels the search or the connection request. A serial link that is neither
+    // searching nor connected is of no use either, so it goes too.
     proxy_.Reset();
     EnableConnectionList(true);
     ClearStatus();
@@ -384,7 +375,7 @@ void CMainForm::OnConnectionChoice() {
 // Only while no link is up and nothing runs: the finder's own socket would otherwise
 // meet the connection's controller as busy, and its result could not be used.
 void CMainForm::FindControllers() {
-  if (operation_ != Operation::kNone || proxy_.SerialLink() != nullptr || proxy_.NetworkLink() != nullptr) return;
+  if (operation_ != Operation::kNone || proxy_.ActiveLink() != nullptr) return;
   ControllerFinder finder(this);
   if (finder.exec() != QDialog::Accepted) return;
   if (finder.ChoseSerial()) {
@@ -435,25 +426,24 @@ bool CMainForm::ConnectToHost(const QString& host) {
   }
   EnableConnectionList(false);
   SetStatus(LanguageText("IDS_MSG_TCPSEARCH"));
-  proxy_.NetworkLink()->SendConnectionRequest();
+  proxy_.ActiveLink()->Open();
   return true;
 }
 
 // The search cycles through the ports until one answers or the user presses the button.
 void CMainForm::StartSearch() {
-  COrvaneComm* serial = proxy_.SerialLink();
-  if (serial == nullptr) return;
+  if (!proxy_.OverSerial()) return;
   // The search's message stays; an earlier message's clearing must not take it away.
   target_.KillTimer(kStatusTimerId);
   SetStatus(LanguageText("IDS_MSG_SEARCH"));
-  serial->SearchPort(true);
+  proxy_.ActiveLink()->Open();
 }
 
 // A single read may carry damage the 7-bit checksums cannot see: nothing is shown or
 // written until a second read agrees with the first (or a third with one of them).
 void CMainForm::ProveConnection() {
   // The port that answered carries the connection; the search ends.
-  if (COrvaneComm* serial = proxy_.SerialLink()) serial->StopSearch();
+  if (proxy::Link* link = proxy_.ActiveLink()) link->StopSearch();
   proof_->SetRetries(proxy_.Retries());
   proof_->Start([this](config::ProofOutcome outcome) { OnProofFinished(outcome); });
 }
@@ -470,7 +460,7 @@ void CMainForm::OnProofFinished(config::ProofOutcome outcome) {
 // The first image reply of a connection, proven.
 void CMainForm::OnConnection() {
   proxy_.SetConnected(1);
-  if (COrvaneComm* serial = proxy_.SerialLink()) serial->StopSearch();
+  if (proxy::Link* link = proxy_.ActiveLink()) link->StopSearch();
   // The file edited until now goes to this controller or is closed, and the pages show
   // the controller from here on; or the user goes back to the file, without the controller.
   std::optional<config::Configuration> to_write;
@@ -619,7 +609,7 @@ void CMainForm::EnableConnectionList(bool enable) {
 }
 
 void CMainForm::ShowConnectButtonText() {
-  const bool linked = proxy_.SerialLink() != nullptr || proxy_.NetworkLink() != nullptr;
+  const bool linked = proxy_.ActiveLink() != nullptr;
   const QString text = linked ? LanguageText("IDS_BUTTON_DISCONNECT") : LanguageText("IDC_BUTTON_CONNECT");
   if (!text.isEmpty()) SetText(IDC_BUTTON_CONNECT, text);
 }
@@ -676,7 +666,7 @@ bool CMainForm::ConfirmFactoryReset() {
 
 void CMainForm::SendFactoryReset() {
   protocol::SendFactoryReset(&proxy_);
-  reset_sent_over_serial_ = proxy_.SerialLink() != nullptr;
+  reset_sent_over_serial_ = proxy_.OverSerial();
   // Until the controller has restarted, nothing else may reach it.
   BeginOperation(Operation::kFactoryReset);
   target_.SetTimer(kFactoryResetTimerId, std::chrono::milliseconds(kFactoryResetRestartMs));
@@ -688,8 +678,8 @@ void CMainForm::SendFactoryReset() {
 void CMainForm::RestartSearchAfterFactoryReset() {
   if (!reset_sent_over_serial_) return;
   reset_sent_over_serial_ = false;
-  if (proxy_.SerialLink() != nullptr && !proxy_.IsConnected() && proxy_.SerialLink()->IsSearching()) return;
-  if (proxy_.NetworkLink() != nullptr) return;
+  if (proxy_.OverSerial() && !proxy_.IsConnected() && proxy_.ActiveLink()->IsSearching()) return;
+  if (proxy_.OverNetwork()) return;
   proof_->Cancel();
   proxy_.UseSerial();
   EnableStep();
@@ -701,9 +691,8 @@ void CMainForm::RestartSearchAfterFactoryReset() {
 
 void CMainForm::OnPortLost(int port) {
   update_->OnPortLost();
-  COrvaneComm* serial = proxy_.SerialLink();
   // A port lost while the search tries it times out like any silent port.
-  if (serial == nullptr || !proxy_.IsConnected() || serial->PortNumber() != port) return;
+  if (!proxy_.OverSerial() || !proxy_.IsConnected() || proxy_.ActiveLink()->PortNumber() != port) return;
   const QString device = DevicePathOf(port);
   EndLostConnection(QString::fromStdString(
       platform::CurrentLanguage().GetFormattedText("IDS_SERIAL_LOST", {device.toStdString()})));
@@ -723,16 +712,14 @@ void CMainForm::EndLostConnection(const QString& why) {
 }
 
 void CMainForm::OnPortDenied(int port) {
-  COrvaneComm* serial = proxy_.SerialLink();
-  if (serial == nullptr || !serial->IsSearching()) return;
+  if (!proxy_.OverSerial() || !proxy_.ActiveLink()->IsSearching()) return;
   SetStatus(QString::fromStdString(
       platform::CurrentLanguage().GetFormattedText("IDS_SERIAL_PERMISSION", {DevicePathOf(port).toStdString()})));
 }
 
 QString CMainForm::DevicePathOf(int port) const {
-  if (COrvaneComm* serial = proxy_.SerialLink(); serial && serial->PortNumber() == port &&
-                                                           !serial->DevicePath().empty())
-    return QString::fromStdString(serial->DevicePath());
+  if (const proxy::Link* link = proxy_.ActiveLink(); link && link->PortNumber() == port && !link->Where().empty())
+    return QString::fromStdString(link->Where());
   const std::string path = serial::PortDevicePath(port);
   return path.empty() ? QString::number(port) : QString::fromStdString(path);
 }
@@ -740,19 +727,19 @@ QString CMainForm::DevicePathOf(int port) const {
 // ---- Link notices -------------------------------------------------------------------
 
 bool CMainForm::OnLinkNotice(platform::MessageId message, platform::WParam w) {
-  COrvaneSock* network = proxy_.NetworkLink();
+  const bool network = proxy_.OverNetwork();
   if (message == protocol::OrvaneUnsavedMessage()) {
     // The value stays on the page; the user learns that the controller may not hold it.
-    if (proxy_.SerialLink() != nullptr || network != nullptr)
+    if (proxy_.ActiveLink() != nullptr)
       SetStatus(app::UnsavedSettingText(static_cast<std::uint16_t>(w)));
     // The network link tells no time-outs: a write it gave up on ends a restore's wait here.
-    if (network != nullptr) transfer_->OnTimeout(protocol::kCodeBlockWrite);
-  } else if (message == COrvaneSock::NoAnswerMessage()) {
+    if (network) transfer_->OnTimeout(protocol::kCodeBlockWrite);
+  } else if (message == proxy::NoAnswerNotice()) {
     // The link keeps asking; the status line says why nothing happens.
-    if (network != nullptr && !proxy_.IsConnected()) SetStatus(app::NoAnswerText(network->Address()));
-  } else if (message == COrvaneSock::LinkLostMessage()) {
-    if (network == nullptr) return true;
-    EndLostConnection(app::NetworkLostText(network->Address()));
+    if (network && !proxy_.IsConnected()) SetStatus(app::NoAnswerText(proxy_.ActiveLink()->Where()));
+  } else if (message == proxy::LinkLostNotice()) {
+    if (!network) return true;
+    EndLostConnection(app::NetworkLostText(proxy_.ActiveLink()->Where()));
   } else {
     return false;
   }

@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "network/COrvaneSock.h"
 #include "network/controller_scan.h"
+#include "network/host_address.h"
 #include "network/scan_targets.h"
 #include "pages/page_language.h"
 #include "platform/interface_networks.h"
@@ -15,13 +15,8 @@ namespace {
 
 
 std::uint16_t PortOf(const std::string& text) {
-  const auto colon = text.rfind(':');
-  if (colon == std::string::npos) return static_cast<std::uint16_t>(COrvaneSock::kDefaultPort);
-  try {
-    return static_cast<std::uint16_t>(std::stoul(text.substr(colon + 1)));
-  } catch (const std::exception&) {
-    return static_cast<std::uint16_t>(COrvaneSock::kDefaultPort);
-  }
+  const auto address = network::ParseHostAddress(text);
+  return address ? address->port : network::kControllerPort;
 }
 
 }  // namespace

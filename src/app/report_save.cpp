@@ -7,9 +7,7 @@
 #include "document/CMainDoc.h"
 #include "pages/page_language.h"
 #include "platform/atomic_file.h"
-#include "network/COrvaneSock.h"
 #include "proxy/COrvaneProc.h"
-#include "serial/COrvaneComm.h"
 #include "report/report_content.h"
 #include "report/report_html.h"
 #include "report/report_pdf.h"
@@ -32,10 +30,10 @@ report::Source SourceOf(const CMainDoc& document) {
   std::copy(std::begin(memory.info), std::end(memory.info), source.info->begin());
   COrvaneProc& proxy = document.Proxy();
   // The window shows a controller only once two reads agreed.
-  if (CSerialPort* serial = proxy.SerialLink())
-    source.origin = {report::Origin::Kind::kSerial, serial->DevicePath(), true};
-  else if (COrvaneSock* network = proxy.NetworkLink())
-    source.origin = {report::Origin::Kind::kNetwork, network->Address(), true};
+  if (const proxy::Link* link = proxy.ActiveLink())
+    source.origin = {link->Kind() == proxy::LinkKind::kSerial ? report::Origin::Kind::kSerial
+                                                              : report::Origin::Kind::kNetwork,
+                     link->Where(), true};
   return source;
 }
 

@@ -9,14 +9,13 @@
 #include "serial/port_inventory.h"
 #include "cli/wait.h"
 #include "config/image_proof.h"
-#include "network/COrvaneSock.h"
 #include "network/controller_scan.h"
 #include "network/envelope.h"
+#include "network/host_address.h"
 #include "network/scan_targets.h"
 #include "platform/interface_networks.h"
 #include "protocol/orvane_messages.h"
 #include "protocol/reply_match.h"
-#include "serial/COrvaneComm.h"
 #include "serial/kernel_console.h"
 #include "serial/open_error.h"
 #include "serial/port_number.h"
@@ -64,11 +63,8 @@ Session::~Session() { Close(); }
 
 void Session::Close() { proxy_.Reset(); }
 
-CSerialPort* Session::SerialPort() { return proxy_.SerialLink(); }
-
 platform::LResult Session::OnMessage(platform::MessageId message, platform::WParam w, platform::LParam) {
-  COrvaneComm* serial = proxy_.SerialLink();
-  const bool for_our_port = serial != nullptr && w == static_cast<platform::WParam>(serial->PortNumber());
+  const bool for_our_port = proxy_.OverSerial() && w == static_cast<platform::WParam>(proxy_.ActiveLink()->PortNumber());
   if (message == protocol::OrvaneRxDataMessage()) {
     replies_[w & 0xFF]++;
     if (observer_) observer_(static_cast<int>(w), false);
@@ -80,11 +76,11 @@ platform::LResult Session::OnMessage(platform::MessageId message, platform::WPar
   } else if (message == protocol::OrvaneRxTimeoutMessage()) {
     timeouts_[w & 0xFF]++;
     if (observer_) observer_(static_cast<int>(w), true);
-  } else if (message == protocol::OrvaneUnsavedMessage() && proxy_.NetworkLink() != nullptr) {
+  } else if (message == protocol::OrvaneUnsavedMessage() && proxy_.OverNetwork()) {
     // The network link tells no time-outs: a write it gave up on is told this way.
     timeouts_[protocol::kCodeBlockWrite]++;
     if (observer_) observer_(protocol::kCodeBlockWrite, true);
-  } else if (message == CSerialPort::LostMessage() && for_our_port) {
+  } else if (message == proxy::PortLostNotice() && for_our_port) {
     lost_ = true;
   }
   WakeWait();
@@ -129,11 +125,10 @@ Ack Session::WriteBytes(std::uint16_t address, const std::uint8_t* data, std::si
 }
 
 std::optional<std::array<std::uint8_t, protocol::kInfoStatusSize>> Session::ControllerStatus() {
-  if (COrvaneSock* network = proxy_.NetworkLink()) {
-    if (proxy_.NetworkStatusReceipts() == 0) {
-      network->SendStatusRequest();
+  if (proxy_.OverNetwork()) {
+    if (proxy_.NetworkStatusReceipts() == 0 && proxy_.ActiveLink()->RequestStatus()) {
       WaitUntil([this] { return proxy_.NetworkStatusReceipts() > 0 || lost_; },
-                std::chrono::milliseconds(COrvaneSock::kFixedMessageWaitMs + kReplyMarginMs));
+                std::chrono::milliseconds(protocol::kRequestWaitMs + kReplyMarginMs));
     }
     if (proxy_.NetworkStatusReceipts() == 0) return std::nullopt;
   } else if (replies_[protocol::kCodeStatus] == 0) {
@@ -178,13 +173,8 @@ int Session::ResolvePort(const std::string& text, std::string& device, int& numb
 }
 
 int Session::OpenSerial(const std::string& device, int number, bool read) {
-  proxy_.UseSerial();
-  COrvaneComm* link = proxy_.SerialLink();
-  link->SetPortNumber(number);
-  link->SetDevicePath(device);
-  link->SetLineSettings(serial::LineSettings{});
-  if (link->Open() != CSerialPort::kOpened) {
-    console_.Message(OpenFailureText(Printable(device), link->LastError()));
+  if (proxy_.OpenSerialDevice(device, number) != CSerialPort::kOpened) {
+    console_.Message(OpenFailureText(Printable(device), proxy_.SerialOpenError()));
     proxy_.Reset();
     return kExitFailed;
   }
@@ -205,11 +195,8 @@ int Session::OpenSerial(const std::string& device, int number, bool read) {
 }
 
 int Session::OpenNetwork(const std::string& host) {
-  const auto colon = host.rfind(':');
-  const std::string name = colon == std::string::npos ? host : host.substr(0, colon);
-  const std::string port = colon == std::string::npos ? std::string() : host.substr(colon + 1);
-  if (name.empty() || (colon != std::string::npos && (!AllDigits(port) || port.size() > 5 || std::stol(port) > 65535)) ||
-      host.size() > COrvaneSock::kMaxAddressText) {
+  // Port 0 reaches no controller: the tool calls it a mistake before anything is sent.
+  if (const auto address = network::ParseHostAddress(host); !address || address->port == 0) {
     console_.Message("not a network address: \"" + Printable(host) + "\" (HOST or HOST:PORT)");
     return kExitUsage;
   }
@@ -224,15 +211,12 @@ int Session::OpenNetwork(const std::string& host) {
   where_ = host;
   // The link asks for the image itself once the controller accepts the connection; the
   // connection request and that read each go 1 + retries times, then the link gives up.
-  COrvaneSock* const link = proxy_.NetworkLink();
+  proxy::Link* const link = proxy_.ActiveLink();
   const std::uint32_t attempts = 1 + proxy_.Retries();
-  link->SetConnectionAttempts(attempts);
-  link->SendConnectionRequest();
-  const auto refused = [link] { return link->ConnectionNumber() >= network::kFirstRefusedConnection && !link->IsAccepted(); };
-  // Only a backstop: the link's give-up ends the wait.
-  const auto per_attempt = COrvaneSock::Periods{}.connection_retry + std::chrono::milliseconds(2 * protocol::kRequestWaitMs);
-  const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(attempts * per_attempt) +
-                    std::chrono::milliseconds(kReplyMarginMs);
+  link->SetOpenAttempts(attempts);
+  link->Open();
+  const auto refused = [link] { return link->Refused(); };
+  const auto wait = link->OpenLimit(attempts) + std::chrono::milliseconds(kReplyMarginMs);
   const auto result =
       WaitUntil([&] { return replies_[protocol::kCodeImage] > 0 || link->GaveUp() || refused(); }, wait);
   if (result == WaitResult::kInterrupted) {
@@ -252,9 +236,7 @@ int Session::OpenNetwork(const std::string& host) {
 }
 
 int Session::OpenBroadcast(const std::string& host, std::uint32_t broadcast) {
-  const auto colon = host.rfind(':');
-  const auto port = static_cast<std::uint16_t>(
-      colon == std::string::npos ? COrvaneSock::kDefaultPort : std::stol(host.substr(colon + 1)));
+  const std::uint16_t port = network::ParseHostAddress(host)->port;
   const network::BroadcastFind found =
       broadcast_finder_ ? broadcast_finder_(broadcast, port)
                         : network::FindByBroadcast(broadcast, port, network::ScanOptions{}.answer_wait, InterruptFd());

@@ -60,9 +60,7 @@ class Session {
   COrvaneProc& Proxy() { return proxy_; }
   const protocol::ControllerMemory& Memory() { return proxy_.Memory(); }
   const std::string& Where() const { return where_; }
-  bool IsSerial() const { return proxy_.SerialLink() != nullptr; }
-  // The serial port, for the boot loader exchange; null over the network.
-  CSerialPort* SerialPort();
+  bool IsSerial() const { return proxy_.OverSerial(); }
   bool PortLost() const { return lost_; }
 
   // Sees every reply code (timeout false) and every reported time-out (timeout true),

@@ -11,7 +11,7 @@ CMainDoc::CMainDoc(COrvaneProc& proxy, QObject* parent) : QObject(parent), proxy
 
 bool CMainDoc::IsConnected() const { return !file_open_ && proxy_.IsConnected() != 0; }
 
-bool CMainDoc::IsOverNetwork() const { return !file_open_ && proxy_.NetworkLink() != nullptr; }
+bool CMainDoc::IsOverNetwork() const { return !file_open_ && proxy_.OverNetwork(); }
 
 protocol::ControllerMemory& CMainDoc::Memory() { return file_open_ ? file_memory_ : proxy_.Memory(); }
 

@@ -69,7 +69,7 @@ void CTabPageUPDATE::ShowStateText() {
   const COrvaneProc& proxy = document_.Proxy();
   if (upload_mode_)
     progress->SetWindowText(LanguageText("IDC_PROGRESS_FWPROC2"));
-  else if (proxy.IsConnected() && proxy.SerialLink() == nullptr)
+  else if (proxy.IsConnected() && !proxy.OverSerial())
     progress->SetOverlayText(LanguageText("IDC_PROGRESS_FWPROC3"));
   else
     progress->SetOverlayText(file_.IsLoaded() ? LanguageText("IDC_PROGRESS_FWPROC1") : QString());
@@ -150,7 +150,7 @@ void CTabPageUPDATE::OnUpgrade() {
   if (upload_mode_ || !file_.IsLoaded()) return;
   if (!boot_loader_waiting_ && before_upload_ && !before_upload_()) return;
   COrvaneProc& proxy = document_.Proxy();
-  if (proxy.SerialLink() == nullptr) {
+  if (!proxy.OverSerial()) {
     Finish();
     return;
   }
@@ -218,7 +218,7 @@ void CTabPageUPDATE::Finish() {
   upload_mode_ = 0;
   LoadAndShow(GetText(IDC_FIRMWARE_EDIT_PATH).left(kMaxPathChars));
   COrvaneProc& proxy = document_.Proxy();
-  if (proxy.IsConnected() && proxy.SerialLink() == nullptr) {
+  if (proxy.IsConnected() && !proxy.OverSerial()) {
     EnableFileControls(false);
     Enable(IDC_FIRMWARE_BUTTON_START, false);
     Enable(IDC_FIRMWARE_BUTTON_STOP, false);

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstring>
 #include <cstdlib>
 
 #include "network/envelope.h"
+#include "network/host_address.h"
 #include "platform/trace.h"
 #include "platform/idle_recheck.h"
 #include "protocol/frame.h"
@@ -24,20 +24,6 @@ void TraceBytes(const std::vector<std::uint8_t>& bytes) {
   trace.Printf("\n");
 }
 
-// "host[:port]" split at the last colon; false for a port that is not a number 0-65535.
-bool SplitAddress(const std::string& text, std::string& host, long& port) {
-  const auto colon = text.rfind(':');
-  if (colon == std::string::npos) {
-    host = text;
-    port = COrvaneSock::kDefaultPort;
-    return true;
-  }
-  host = text.substr(0, colon);
-  const char* first = text.data() + colon + 1;
-  const char* last = text.data() + text.size();
-  auto [end, error] = std::from_chars(first, last, port);
-  return error == std::errc() && end == last && port >= 0 && port <= 65535;
-}
 }  // namespace
 
 platform::MessageId COrvaneSock::NoAnswerMessage() {
@@ -64,15 +50,13 @@ COrvaneSock::~COrvaneSock() {
 int COrvaneSock::Connect(const std::string& address) {
   Close();
   address_ = address;
-  if (address.size() > kMaxAddressText) return 0;
-  std::string host;
-  long port = 0;
-  if (!SplitAddress(address, host, port) || host.empty()) return 0;
+  const auto target = network::ParseHostAddress(address);
+  if (!target) return 0;
   if (GetState() < network::SockState::kCreated && !CreateSocket()) {
     Close();
     return 0;
   }
-  if (!SetTarget(host, port)) {
+  if (!SetTarget(target->host, target->port)) {
     Close();
     return 0;
   }

@@ -29,8 +29,6 @@
 
 class COrvaneSock : public network::CWinSockWrapper {
  public:
-  static constexpr long kDefaultPort = 65535;
-  static constexpr std::size_t kMaxAddressText = 255;
   static constexpr std::uint32_t kFixedMessageWaitMs = 1000;
   static constexpr std::uint32_t kKeepAliveSeconds = 3;
   static constexpr std::uint32_t kStatusSeconds = 10;
@@ -54,8 +52,8 @@ class COrvaneSock : public network::CWinSockWrapper {
   // Any time; the transmit thread goes by the new periods at once.
   void SetPeriods(const Periods& periods);
 
-  // "host" or "host:port" (split at the last colon; 65535 without one). 1 when the link
-  // is ready to send to the target, 0 when the text or the target is unusable.
+  // "host" or "host:port" (network::ParseHostAddress). 1 when the link is ready to send
+  // to the target, 0 when the text or the target is unusable.
   int Connect(const std::string& address);
   // Disconnect notice when accepted, queue emptied, socket closed; Connect may follow.
   void Close();

@@ -3,12 +3,13 @@
 #include <cstring>
 
 #include "network/COrvaneSock.h"
-#include "platform/trace.h"
 #include "protocol/orvane_messages.h"
+#include "proxy/network_link.h"
+#include "proxy/serial_link.h"
 #include "serial/COrvaneComm.h"
+#include "serial/line_settings.h"
 
 namespace {
-platform::TraceChannel trace;
 
 platform::MessageId NetworkInboxMessage() {
   static const platform::MessageId id = platform::RegisterWindowMessage("RWM_ORVANE__NETINBOX");
@@ -31,6 +32,7 @@ void COrvaneProc::Reset() {
 
 void COrvaneProc::Teardown() {
   connected_ = 0;
+  link_.reset();
   if (serial_) {
     serial_->StopSearch();
     serial_->Close();
@@ -58,10 +60,7 @@ void COrvaneProc::Teardown() {
   }
 }
 
-bool COrvaneProc::HasLiveLink() const {
-  if (serial_) return serial_->IsOpen() && !serial_->IsLost();
-  return network_ != nullptr;
-}
+bool COrvaneProc::HasLiveLink() const { return link_ && link_->IsLive(); }
 
 int COrvaneProc::UseSerial() {
   Reset();
@@ -72,8 +71,19 @@ int COrvaneProc::UseSerial() {
       });
   serial_ = std::make_unique<COrvaneComm>(*this, serial_target_->Handle(), owner_);
   serial_->SetRetries(retries_);
+  link_ = std::make_unique<proxy::SerialLink>(*serial_);
   return 1;
 }
+
+int COrvaneProc::OpenSerialDevice(const std::string& device, int number) {
+  UseSerial();
+  serial_->SetPortNumber(number);
+  serial_->SetDevicePath(device);
+  serial_->SetLineSettings(serial::LineSettings{});
+  return serial_->Open();
+}
+
+int COrvaneProc::SerialOpenError() const { return serial_ ? serial_->LastError() : 0; }
 
 int COrvaneProc::UseNetwork(const std::string& host) {
   Reset();
@@ -85,22 +95,12 @@ int COrvaneProc::UseNetwork(const std::string& host) {
   inbox_handle_ = inbox_target_->Handle();
   network_ = std::make_unique<COrvaneSock>(*this, owner_);
   network_->SetRetries(retries_);
+  link_ = std::make_unique<proxy::NetworkLink>(*network_);
   return network_->Connect(host);
 }
 
 int COrvaneProc::SendFrame(const std::uint8_t* frame, std::size_t length, int wait_ms, int awaited_code) {
-  const auto n = static_cast<std::uint32_t>(length);
-  if (serial_) {
-    if (frame[3] == protocol::kCommandBlockWrite) return serial_->TxD(wait_ms, n, frame);
-    if (trace.Printf("COrvaneComm::TxD [0x%.2X][%.3d] >>", frame[3], static_cast<int>(length))) {
-      for (std::size_t i = 0; i < length; ++i) trace.Printf(" %.2X", frame[i]);
-      trace.Printf("\n");
-    }
-    return serial_->QueueRequest(frame, n, protocol::kRequestWaitMs, static_cast<std::uint32_t>(awaited_code),
-                                 serial_->RetriesFor(frame, n));
-  }
-  if (network_) return network_->TxD(frame, n, static_cast<std::uint32_t>(wait_ms));
-  return 0;
+  return link_ ? link_->SendRequest(frame, length, wait_ms, awaited_code) : 0;
 }
 
 void COrvaneProc::Acknowledge(int code) {
@@ -110,8 +110,7 @@ void COrvaneProc::Acknowledge(int code) {
 
 void COrvaneProc::SetRetries(std::uint32_t retries) {
   retries_ = retries;
-  if (serial_) serial_->SetRetries(retries);
-  if (network_) network_->SetRetries(retries);
+  if (link_) link_->SetRetries(retries);
 }
 
 void COrvaneProc::Announce(int code) {

@@ -16,6 +16,7 @@
 #include "protocol/frame.h"
 #include "protocol/link_client.h"
 #include "protocol/settings_image.h"
+#include "proxy/link.h"
 
 class COrvaneComm;
 class COrvaneSock;
@@ -74,6 +75,18 @@ class COrvaneProc : public protocol::FrameSender, public protocol::LinkClient {
   // open and still there. A reply that arrives without one is stale.
   bool HasLiveLink() const;
 
+  // The link in use, through the link contract; null without one.
+  proxy::Link* ActiveLink() const { return link_.get(); }
+  bool OverSerial() const { return link_ && link_->Kind() == proxy::LinkKind::kSerial; }
+  bool OverNetwork() const { return link_ && link_->Kind() == proxy::LinkKind::kNetwork; }
+  // Serial: a port opened by path (number: what its notices carry) instead of the search;
+  // CSerialPort's open result.
+  int OpenSerialDevice(const std::string& device, int number);
+  // errno of the serial link's last failed open.
+  int SerialOpenError() const;
+
+  // The concrete links, for the boot-loader upload (it writes the port itself) and the
+  // links' own tests.
   COrvaneComm* SerialLink() const { return serial_.get(); }
   COrvaneSock* NetworkLink() const { return network_.get(); }
 
@@ -101,6 +114,7 @@ class COrvaneProc : public protocol::FrameSender, public protocol::LinkClient {
   std::unique_ptr<COrvaneComm> serial_;
   ByteSink byte_sink_;
   std::unique_ptr<COrvaneSock> network_;
+  std::unique_ptr<proxy::Link> link_;  // the contract over whichever of the two exists
   int connected_ = 0;
   std::uint32_t retries_ = kDefaultRetries;
   int network_status_receipts_ = 0;

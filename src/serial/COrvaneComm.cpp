@@ -38,10 +38,14 @@ int COrvaneComm::TxD(int timeout_ms, std::uint32_t length, const std::uint8_t* f
     for (std::uint32_t i = 0; i < length; ++i) trace.Printf(" %.2X", frame[i]);
     trace.Printf("\n");
   }
+  return SendRequest(frame, length, timeout_ms, command);
+}
+
+int COrvaneComm::SendRequest(const std::uint8_t* frame, std::uint32_t length, int wait_ms, std::uint32_t awaited_code) {
   // A wait of 0 goes through the queue too, in its turn: it is written once and its
   // reply, should one come, cannot pass for the answer to the request after it.
-  if (timeout_ms <= 0) return QueueRequest(frame, length, 0, 0);
-  return QueueRequest(frame, length, static_cast<std::uint32_t>(timeout_ms), command, RetriesFor(frame, length));
+  if (wait_ms <= 0) return QueueRequest(frame, length, 0, 0);
+  return QueueRequest(frame, length, static_cast<std::uint32_t>(wait_ms), awaited_code, RetriesFor(frame, length));
 }
 
 std::uint32_t COrvaneComm::RetriesFor(const std::uint8_t* frame, std::uint32_t length) const {

@@ -33,6 +33,9 @@ class COrvaneComm : public CSerialPort {
   // Queues the frame: with timeout 0 it is written once in its turn and nothing waits for
   // its reply; any other timeout awaits the reply to its command byte.
   int TxD(int timeout_ms, std::uint32_t length, const std::uint8_t* frame);
+  // Queues a request: with wait 0 written once in its turn, nothing awaited; any other
+  // wait awaits `awaited_code`, the request sent again as RetriesFor says.
+  int SendRequest(const std::uint8_t* frame, std::uint32_t length, int wait_ms, std::uint32_t awaited_code);
 
   // How many times a read or block write whose reply does not come is sent again before
   // its time-out is told. The search asks each port once: it goes round again anyway.
