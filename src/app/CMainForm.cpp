@@ -63,6 +63,7 @@ CMainForm::CMainForm(std::filesystem::path module_folder, CMainDoc& document, QW
       module_folder_(std::move(module_folder)),
       document_(document),
       proxy_(document.Proxy()),
+      session_(proxy_),
       target_([this](platform::MessageId m, platform::WParam w, platform::LParam l) { return OnMessage(m, w, l); }) {
   setWindowTitle(QStringLiteral("ORVANE+FORM"));
   SetText(IDC_STATIC_VERSION, QStringLiteral("V%1").arg(QString::fromLatin1(kProgramVersion)));
@@ -172,7 +173,7 @@ void CMainForm::ConnectPages() {
     const QString old = QString::fromStdString(proxy_.ActiveLink()->Where());
     const qsizetype colon = old.lastIndexOf(u':');
     const QString host = colon < 0 ? address : address + old.mid(colon);
-    proxy_.Reset();
+    session_.Drop();
     EnableConnectionList(true);
     EnableStep();
     SetText(IDC_COMBO_CONNECTION, host);
@@ -265,19 +266,19 @@ void CMainForm::OnOrvaneRxData(int code) {
 
 void CMainForm::OnCommand(int id, ui::Notification code) {
   // Return reaches here without the widget: a held form takes nothing but Stop.
-  if (operation_ != Operation::kNone && id != IDC_BUTTON_STOP) return;
+  if (!session_.Idle() && id != IDC_BUTTON_STOP) return;
   if (id == IDC_BUTTON_CONNECT && code == ui::BN_CLICKED) {
     OnConnectButton();
   } else if (id == IDC_BUTTON_FACTORYRESET && code == ui::BN_CLICKED) {
     OnFactoryResetButton();
   } else if (id == IDC_BUTTON_SAVE && code == ui::BN_CLICKED) {
-    if (operation_ != Operation::kNone) return;
+    if (!session_.Idle()) return;
     ClearStatus();  // a new action: earlier notes are no longer about the present
     BeginOperation(Operation::kExport);
     transfer_->Export();
     EndOperation(Operation::kExport);
   } else if (id == IDC_BUTTON_LOAD && code == ui::BN_CLICKED) {
-    if (operation_ != Operation::kNone) return;
+    if (!session_.Idle()) return;
     // Held from the file dialog on: the preview and the writes that follow are one action.
     ClearStatus();
     BeginOperation(Operation::kRestore);
@@ -288,7 +289,7 @@ void CMainForm::OnCommand(int id, ui::Notification code) {
   } else if (id == IDC_BUTTON_SAVEFILE && code == ui::BN_CLICKED) {
     SaveConfigurationFile();
   } else if (id == IDC_BUTTON_STOP && code == ui::BN_CLICKED) {
-    if (operation_ == Operation::kRestore) transfer_->Stop();
+    if (session_.Running() == Operation::kRestore) transfer_->Stop();
   } else if (id == IDC_COMBO_CONNECTION && code == ui::CBN_SELCHANGE) {
     OnConnectionChoice();
   } else if (id == IDC_COMBO_LANGUAGE && code == ui::CBN_SELCHANGE) {
@@ -317,7 +318,7 @@ void CMainForm::ConnectOrDisconnect() {
   if (proxy_.ActiveLink() != nullptr) {
     // Cancels the search or the connection request. A serial link that is neither
     // searching nor connected is of no use either, so it goes too.
-    proxy_.Reset();
+    session_.Drop();
     EnableConnectionList(true);
     ClearStatus();
     return;
@@ -325,7 +326,6 @@ void CMainForm::ConnectOrDisconnect() {
   if (!MayConnect()) return;
   const QString choice = GetText(IDC_COMBO_CONNECTION);
   if (choice.compare(QString::fromLatin1(kSerialEntry), Qt::CaseInsensitive) == 0) {
-    proxy_.UseSerial();
     EnableConnectionList(false);
     StartSearch();
   } else {
@@ -334,7 +334,7 @@ void CMainForm::ConnectOrDisconnect() {
 }
 
 void CMainForm::Disconnect() {
-  proxy_.Reset();
+  session_.Drop();
   EnableConnectionList(true);
   EnableStep();
   SetStatus(LanguageText("IDS_MSG_DISCONNECT"));
@@ -375,7 +375,7 @@ void CMainForm::OnConnectionChoice() {
 // Only while no link is up and nothing runs: the finder's own socket would otherwise
 // meet the connection's controller as busy, and its result could not be used.
 void CMainForm::FindControllers() {
-  if (operation_ != Operation::kNone || proxy_.ActiveLink() != nullptr) return;
+  if (!session_.Idle() || proxy_.ActiveLink() != nullptr) return;
   ControllerFinder finder(this);
   if (finder.exec() != QDialog::Accepted) return;
   if (finder.ChoseSerial()) {
@@ -419,24 +419,23 @@ bool CMainForm::ConnectToHost(const QString& host) {
   }
   // A host that can't be used (bad port, name that does not resolve) is told; the link
   // stays until the next press of the button.
-  if (!proxy_.UseNetwork(host.toStdString())) {
+  if (!session_.ConnectTo(host.toStdString())) {
     ShowConnectButtonText();
     ShowUnusableHost(host);
     return false;
   }
   EnableConnectionList(false);
   SetStatus(LanguageText("IDS_MSG_TCPSEARCH"));
-  proxy_.ActiveLink()->Open();
   return true;
 }
 
 // The search cycles through the ports until one answers or the user presses the button.
 void CMainForm::StartSearch() {
-  if (!proxy_.OverSerial()) return;
   // The search's message stays; an earlier message's clearing must not take it away.
   target_.KillTimer(kStatusTimerId);
   SetStatus(LanguageText("IDS_MSG_SEARCH"));
-  proxy_.ActiveLink()->Open();
+  session_.Search();
+  ShowConnectButtonText();
 }
 
 // A single read may carry damage the 7-bit checksums cannot see: nothing is shown or
@@ -459,8 +458,7 @@ void CMainForm::OnProofFinished(config::ProofOutcome outcome) {
 
 // The first image reply of a connection, proven.
 void CMainForm::OnConnection() {
-  proxy_.SetConnected(1);
-  if (proxy::Link* link = proxy_.ActiveLink()) link->StopSearch();
+  session_.Connected();
   // The file edited until now goes to this controller or is closed, and the pages show
   // the controller from here on; or the user goes back to the file, without the controller.
   std::optional<config::Configuration> to_write;
@@ -498,7 +496,7 @@ void CMainForm::EnableStep() {
     child->setEnabled(answered || document_.IsFile());
   ApplyHold();
   // A connection that ends greys the pages: the focus must not stay lost in them.
-  if (QWidget* focus = focusWidget(); focus == nullptr || !focus->isEnabled()) FocusAfterHold(operation_);
+  if (QWidget* focus = focusWidget(); focus == nullptr || !focus->isEnabled()) FocusAfterHold(session_.Running());
   basic_->UpdateFromImage();
   ClearStatus();
 }
@@ -508,15 +506,14 @@ void CMainForm::EnableStep() {
 // Also called again by the running operation when it moves on (a restore's writes start
 // after its preview), so what it needs shows.
 void CMainForm::BeginOperation(Operation operation) {
-  if (operation_ == Operation::kNone) started_from_ = focusWidget();
-  operation_ = operation;
+  if (session_.Idle()) started_from_ = focusWidget();
+  session_.Begin(operation);
   ApplyHold();
   FocusAfterHold(operation);
 }
 
 void CMainForm::EndOperation(Operation operation) {
-  if (operation_ != operation) return;
-  operation_ = Operation::kNone;
+  if (!session_.End(operation)) return;
   ApplyHold();
   FocusAfterHold(operation);
 }
@@ -529,11 +526,11 @@ bool CMainForm::ControllerAnswered() const {
 void CMainForm::ApplyHold() {
   const bool answered = ControllerAnswered();
   const bool editable = answered || document_.IsFile();
-  const bool held = operation_ != Operation::kNone;
-  const bool uploading = operation_ == Operation::kUpload;
+  const bool held = !session_.Idle();
+  const bool uploading = session_.Running() == Operation::kUpload;
   // The projector page runs its own file dialogs and boxes; only the rest is held.
-  const bool own_page = uploading || operation_ == Operation::kProtocolFile;
-  const bool restoring = operation_ == Operation::kRestore && restore_writing_;
+  const bool own_page = uploading || session_.Running() == Operation::kProtocolFile;
+  const bool restoring = session_.Running() == Operation::kRestore && restore_writing_;
   // A controller left in its boot loader by a stopped upload takes nothing but a new one.
   const bool settings_usable = !held && !update_->BootLoaderWaiting();
   Show(IDC_BUTTON_SAVE, answered);
@@ -551,7 +548,7 @@ void CMainForm::ApplyHold() {
   tabs_->setEnabled(editable && (!held || own_page));
   tabs_->tabBar()->setEnabled(!held);
   for (QWidget* page : std::initializer_list<QWidget*>{basic_, network_, ext485_}) page->setEnabled(settings_usable);
-  projector_->setEnabled(settings_usable || operation_ == Operation::kProtocolFile);
+  projector_->setEnabled(settings_usable || session_.Running() == Operation::kProtocolFile);
   update_->setEnabled(!held || uploading);
   Show(IDC_BUTTON_STOP, restoring);
   Enable(IDC_BUTTON_STOP, restoring);
@@ -568,7 +565,7 @@ void CMainForm::ApplyHold() {
 // where the user was.
 void CMainForm::FocusAfterHold(Operation changed) {
   QWidget* target = nullptr;
-  switch (operation_) {
+  switch (session_.Running()) {
     case Operation::kUpload:
       target = update_->Control(IDC_FIRMWARE_BUTTON_STOP);
       break;
@@ -604,7 +601,7 @@ void CMainForm::FocusAfterHold(Operation changed) {
 // otherwise it ends the link (a connection or a search), and says so.
 void CMainForm::EnableConnectionList(bool enable) {
   connection_list_free_ = enable;
-  Enable(IDC_COMBO_CONNECTION, enable && operation_ == Operation::kNone);
+  Enable(IDC_COMBO_CONNECTION, enable && session_.Idle());
   ShowConnectButtonText();
 }
 
@@ -629,7 +626,6 @@ void CMainForm::OnFactoryResetButton() {
   factory_reset_pending_ = 1;
   target_.SetTimer(kFactoryResetFindTimerId, factory_reset_find_deadline_);
   if (choice.compare(QString::fromLatin1(kSerialEntry), Qt::CaseInsensitive) == 0) {
-    proxy_.UseSerial();
     EnableConnectionList(false);
     StartSearch();
   } else if (!ConnectToHost(choice)) {
@@ -645,7 +641,7 @@ void CMainForm::OnFactoryResetNotFound() {
   if (!factory_reset_pending_ || proxy_.IsConnected()) return;
   factory_reset_pending_ = 0;
   proof_->Cancel();
-  proxy_.Reset();
+  session_.Drop();
   EnableConnectionList(true);
   EnableStep();
   SetStatus(LanguageText("IDS_MSG_FACTORY_RESET_NOT_FOUND"));
@@ -681,7 +677,7 @@ void CMainForm::RestartSearchAfterFactoryReset() {
   if (proxy_.OverSerial() && !proxy_.IsConnected() && proxy_.ActiveLink()->IsSearching()) return;
   if (proxy_.OverNetwork()) return;
   proof_->Cancel();
-  proxy_.UseSerial();
+  session_.Drop();  // the old connection goes before the search starts afresh
   EnableStep();
   EnableConnectionList(false);
   StartSearch();
@@ -704,7 +700,7 @@ void CMainForm::EndLostConnection(const QString& why) {
   EndOperation(Operation::kFactoryReset);
   reset_sent_over_serial_ = false;
   factory_reset_pending_ = 0;
-  proxy_.Reset();
+  session_.Drop();
   EnableConnectionList(true);
   EnableStep();
   // Stays until the next connection attempt, so the user sees why the pages went grey.
@@ -841,21 +837,21 @@ void CMainForm::ClearStatus() {
 // ---- A configuration file without a controller ---------------------------------------
 
 bool CMainForm::OpenConfigurationFile() {
-  if (operation_ != Operation::kNone || ControllerAnswered()) return false;
+  if (!session_.Idle() || ControllerAnswered()) return false;
   return files_->Open();
 }
 
 bool CMainForm::OpenConfigurationFile(const QString& path) {
-  if (operation_ != Operation::kNone || ControllerAnswered() || !files_->MaySetAside()) return false;
+  if (!session_.Idle() || ControllerAnswered() || !files_->MaySetAside()) return false;
   return files_->OpenPath(path);
 }
 
-bool CMainForm::SaveConfigurationFile() { return operation_ == Operation::kNone && files_->Save(); }
+bool CMainForm::SaveConfigurationFile() { return session_.Idle() && files_->Save(); }
 
-bool CMainForm::SaveConfigurationFileAs() { return operation_ == Operation::kNone && files_->SaveAs(); }
+bool CMainForm::SaveConfigurationFileAs() { return session_.Idle() && files_->SaveAs(); }
 
 bool CMainForm::SaveReport() {
-  return operation_ == Operation::kNone &&
+  return session_.Idle() &&
          app::SaveReport(this, document_, [this](const QString& text) { SetStatus(text); });
 }
 
@@ -894,7 +890,7 @@ bool CMainForm::TakeFileForController(std::optional<config::Configuration>* to_w
 }
 
 void CMainForm::WriteToController(const config::Configuration& file) {
-  if (operation_ != Operation::kNone || !proxy_.IsConnected()) return;
+  if (!session_.Idle() || !proxy_.IsConnected()) return;
   ClearStatus();
   BeginOperation(Operation::kRestore);
   transfer_->Apply(file);

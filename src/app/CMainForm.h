@@ -19,6 +19,7 @@
 
 #include "orvane_version.h"
 #include "platform/message_target.h"
+#include "session/controller_session.h"
 #include "ui/template_dialog.h"
 
 class QTabWidget;
@@ -74,8 +75,9 @@ class CMainForm : public ui::TemplateDialog {
 
   // The long operations that hold the form while they run. One at a time: each disables
   // everything that talks to the controller or replaces the image until it ends.
-  enum class Operation { kNone, kUpload, kRestore, kFactoryReset, kExport, kProtocolFile };
-  Operation RunningOperation() const { return operation_; }
+  using Operation = session::Operation;
+  Operation RunningOperation() const { return session_.Running(); }
+  session::ControllerSession& Session() { return session_; }
 
   QString StatusText() const;
   ConfigurationTransfer& Transfer() const { return *transfer_; }
@@ -171,6 +173,7 @@ class CMainForm : public ui::TemplateDialog {
   const std::filesystem::path module_folder_;
   CMainDoc& document_;
   COrvaneProc& proxy_;
+  session::ControllerSession session_;
   platform::MessageTarget target_;
   std::function<QString()> status_words_;  // empty when the status line shows a fixed text
   QTabWidget* tabs_ = nullptr;
@@ -179,7 +182,6 @@ class CMainForm : public ui::TemplateDialog {
   CTabPageNETWORK* network_ = nullptr;
   CTabPageEXT485* ext485_ = nullptr;
   CTabPageUPDATE* update_ = nullptr;
-  Operation operation_ = Operation::kNone;
   QString last_connection_choice_ = QString::fromLatin1(kSerialEntry);
   bool restore_writing_ = false;
   QPointer<QWidget> started_from_;
