@@ -64,7 +64,10 @@ CMainForm::CMainForm(std::filesystem::path module_folder, CMainDoc& document, QW
       document_(document),
       proxy_(document.Proxy()),
       session_(proxy_),
-      target_([this](platform::MessageId m, platform::WParam w, platform::LParam l) { return OnMessage(m, w, l); }) {
+      target_([this](platform::MessageId m, platform::WParam w, platform::LParam) {
+        if (m == platform::kTimerMessage) OnFormTimer(static_cast<unsigned>(w));
+        return platform::LResult{0};
+      }) {
   setWindowTitle(QStringLiteral("ORVANE+FORM"));
   SetText(IDC_STATIC_VERSION, QStringLiteral("V%1").arg(QString::fromLatin1(kProgramVersion)));
   SetControlFont(IDC_STATIC_VERSION, ui::BoldFont());
@@ -77,7 +80,7 @@ CMainForm::CMainForm(std::filesystem::path module_folder, CMainDoc& document, QW
     }
   }
 
-  proxy_.SetOwnerWindow(target_.Handle());
+  session_.Subscribe([this](const session::Event& event) { OnSessionEvent(event); });
   proof_ = std::make_unique<config::ImageProof>(proxy_, proxy_.Memory());
 
   tabs_ = new QTabWidget(this);
@@ -202,29 +205,46 @@ QString CMainForm::StatusText() const { return GetText(IDC_STATUS_TEXT); }
 
 // ---- Messages -----------------------------------------------------------------------
 
-platform::LResult CMainForm::OnMessage(platform::MessageId message, platform::WParam w, platform::LParam) {
-  if (message == protocol::OrvaneRxDataMessage()) {
-    proof_->OnReply(static_cast<int>(w));
-    backup_->OnReply(static_cast<int>(w));
-    transfer_->OnReply(static_cast<int>(w));
-    OnOrvaneRxData(static_cast<int>(w));
-  } else if (message == protocol::OrvaneRxTimeoutMessage()) {
-    proof_->OnTimeout(static_cast<int>(w));
-    backup_->OnTimeout(static_cast<int>(w));
-    transfer_->OnTimeout(static_cast<int>(w));
-  } else if (message == protocol::OrvaneReleasedMessage()) {
-    // Let go without an answer: not a failure. A restore moves on and its read-back decides.
-    transfer_->OnReply(static_cast<int>(w));
-  } else if (message == platform::kTimerMessage) {
-    OnFormTimer(static_cast<unsigned>(w));
-  } else if (message == proxy::PortLostNotice()) {
-    OnPortLost(static_cast<int>(w));
-  } else if (message == proxy::PortDeniedNotice()) {
-    OnPortDenied(static_cast<int>(w));
-  } else {
-    OnLinkNotice(message, w);
+void CMainForm::OnSessionEvent(const session::Event& event) {
+  using Kind = session::Event::Kind;
+  switch (event.kind) {
+    case Kind::kReply:
+      proof_->OnReply(event.value);
+      backup_->OnReply(event.value);
+      transfer_->OnReply(event.value);
+      OnOrvaneRxData(event.value);
+      break;
+    case Kind::kTimeout:
+      proof_->OnTimeout(event.value);
+      backup_->OnTimeout(event.value);
+      transfer_->OnTimeout(event.value);
+      break;
+    case Kind::kReleased:
+      // Let go without an answer: not a failure. A restore moves on and its read-back decides.
+      transfer_->OnReply(event.value);
+      break;
+    case Kind::kUnsaved:
+      // The value stays on the page; the user learns that the controller may not hold it.
+      SetStatus(app::UnsavedSettingText(static_cast<std::uint16_t>(event.value)));
+      break;
+    case Kind::kPortLost:
+      update_->OnPortLost();
+      if (event.ends_connection)
+        EndLostConnection(QString::fromStdString(platform::CurrentLanguage().GetFormattedText(
+            "IDS_SERIAL_LOST", {DevicePathOf(event.value).toStdString()})));
+      break;
+    case Kind::kPortDenied:
+      SetStatus(QString::fromStdString(platform::CurrentLanguage().GetFormattedText(
+          "IDS_SERIAL_PERMISSION", {DevicePathOf(event.value).toStdString()})));
+      break;
+    case Kind::kNoAnswer:
+      // The link keeps asking; the status line says why nothing happens.
+      SetStatus(app::NoAnswerText(proxy_.ActiveLink()->Where()));
+      break;
+    case Kind::kLinkLost:
+      EndLostConnection(app::NetworkLostText(proxy_.ActiveLink()->Where()));
+      break;
   }
-  return 0;
 }
 
 void CMainForm::OnFormTimer(unsigned id) {
@@ -685,15 +705,6 @@ void CMainForm::RestartSearchAfterFactoryReset() {
 
 // ---- The serial port on Linux -------------------------------------------------------
 
-void CMainForm::OnPortLost(int port) {
-  update_->OnPortLost();
-  // A port lost while the search tries it times out like any silent port.
-  if (!proxy_.OverSerial() || !proxy_.IsConnected() || proxy_.ActiveLink()->PortNumber() != port) return;
-  const QString device = DevicePathOf(port);
-  EndLostConnection(QString::fromStdString(
-      platform::CurrentLanguage().GetFormattedText("IDS_SERIAL_LOST", {device.toStdString()})));
-}
-
 void CMainForm::EndLostConnection(const QString& why) {
   proof_->Cancel();
   target_.KillTimer(kFactoryResetTimerId);
@@ -707,39 +718,11 @@ void CMainForm::EndLostConnection(const QString& why) {
   SetStatus(why);
 }
 
-void CMainForm::OnPortDenied(int port) {
-  if (!proxy_.OverSerial() || !proxy_.ActiveLink()->IsSearching()) return;
-  SetStatus(QString::fromStdString(
-      platform::CurrentLanguage().GetFormattedText("IDS_SERIAL_PERMISSION", {DevicePathOf(port).toStdString()})));
-}
-
 QString CMainForm::DevicePathOf(int port) const {
   if (const proxy::Link* link = proxy_.ActiveLink(); link && link->PortNumber() == port && !link->Where().empty())
     return QString::fromStdString(link->Where());
   const std::string path = serial::PortDevicePath(port);
   return path.empty() ? QString::number(port) : QString::fromStdString(path);
-}
-
-// ---- Link notices -------------------------------------------------------------------
-
-bool CMainForm::OnLinkNotice(platform::MessageId message, platform::WParam w) {
-  const bool network = proxy_.OverNetwork();
-  if (message == protocol::OrvaneUnsavedMessage()) {
-    // The value stays on the page; the user learns that the controller may not hold it.
-    if (proxy_.ActiveLink() != nullptr)
-      SetStatus(app::UnsavedSettingText(static_cast<std::uint16_t>(w)));
-    // The network link tells no time-outs: a write it gave up on ends a restore's wait here.
-    if (network) transfer_->OnTimeout(protocol::kCodeBlockWrite);
-  } else if (message == proxy::NoAnswerNotice()) {
-    // The link keeps asking; the status line says why nothing happens.
-    if (network && !proxy_.IsConnected()) SetStatus(app::NoAnswerText(proxy_.ActiveLink()->Where()));
-  } else if (message == proxy::LinkLostNotice()) {
-    if (!network) return true;
-    EndLostConnection(app::NetworkLostText(proxy_.ActiveLink()->Where()));
-  } else {
-    return false;
-  }
-  return true;
 }
 
 // ---- Languages ----------------------------------------------------------------------

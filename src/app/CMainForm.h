@@ -69,7 +69,8 @@ class CMainForm : public ui::TemplateDialog {
   CTabPageNETWORK* NetworkPage() const { return network_; }
   CTabPageEXT485* Ext485Page() const { return ext485_; }
   CTabPageUPDATE* UpdatePage() const { return update_; }
-  platform::WindowHandle Handle() const { return target_.Handle(); }
+  // Where the controller's notices go (the session's).
+  platform::WindowHandle Handle() const { return session_.Notices(); }
   CMainDoc& Document() const { return document_; }
   COrvaneProc& Proxy() const { return proxy_; }
 
@@ -111,7 +112,8 @@ class CMainForm : public ui::TemplateDialog {
   void OnCommand(int id, ui::Notification code) override;
 
  private:
-  platform::LResult OnMessage(platform::MessageId message, platform::WParam w, platform::LParam l);
+  // The link's replies, time-outs and notices, as the session tells them.
+  void OnSessionEvent(const session::Event& event);
   void OnFormTimer(unsigned id);
   void OnOrvaneRxData(int code);
 
@@ -154,12 +156,8 @@ class CMainForm : public ui::TemplateDialog {
   // The restore preview, then the writes of the settings the user keeps checked.
   void WriteToController(const config::Configuration& file);
   bool ControllerAnswered() const;
-  void OnPortLost(int port);
   // Resets a connection whose controller is gone and says why on the status line.
   void EndLostConnection(const QString& why);
-  void OnPortDenied(int port);
-  // Unsaved settings and the network link's notices; false for any other message.
-  bool OnLinkNotice(platform::MessageId message, platform::WParam w);
 
   void FillLanguageList();
   void ShowLanguageError(const std::filesystem::path& file, const std::error_code& error);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/message_target.h"
+
 class COrvaneProc;
 
 namespace session {
@@ -21,13 +23,36 @@ enum class State {
   kConnected,   // a proven image: the controller is shown
 };
 
+// What the session tells its subscribers of the link, in the order the link told it.
+struct Event {
+  enum class Kind {
+    kReply,       // value: the reply code of a reply taken into the image
+    kTimeout,     // value: the awaited code whose reply never came
+    kReleased,    // value: the code of a request let go without an answer
+    kUnsaved,     // value: the controller address of a block write that got no answer
+    kPortLost,    // value: the port number of a serial device that went away
+    kPortDenied,  // value: the port the search may not open (only while searching)
+    kNoAnswer,    // the host has not answered yet (only while connecting over the network)
+    kLinkLost,    // the network connection heard nothing for too long
+  };
+  Kind kind;
+  int value = 0;
+  // The connection is over: the serial port carrying it went away, or the network link
+  // was lost. The subscriber that shows it ends the connection.
+  bool ends_connection = false;
+};
+
 class ControllerSession {
  public:
-  explicit ControllerSession(COrvaneProc& proxy) : proxy_(proxy) {}
+  // Takes the proxy's notices from here on.
+  explicit ControllerSession(COrvaneProc& proxy);
   ControllerSession(const ControllerSession&) = delete;
   ControllerSession& operator=(const ControllerSession&) = delete;
 
   COrvaneProc& Proxy() const { return proxy_; }
+  // Where the proxy and its links post their notices.
+  platform::WindowHandle Notices() const { return notices_.Handle(); }
+  void Subscribe(std::function<void(const Event&)> subscriber);
   State CurrentState() const;
 
   // A new serial link that searches every port until one answers.
@@ -51,8 +76,12 @@ class ControllerSession {
 
  private:
   void Tell(Operation changed);
+  void OnNotice(platform::MessageId message, platform::WParam w);
+  void Tell(const Event& event);
 
   COrvaneProc& proxy_;
+  platform::MessageTarget notices_;
+  std::vector<std::function<void(const Event&)>> event_subscribers_;
   Operation running_ = Operation::kNone;
   std::vector<std::function<void(Operation)>> subscribers_;
 };
