@@ -54,37 +54,38 @@ std::string OpenFailureText(const std::string& device, int error) {
 }  // namespace
 
 Session::Session(Console& console) : console_(console) {
-  target_ = std::make_unique<platform::MessageTarget>(
-      [this](platform::MessageId message, platform::WParam w, platform::LParam l) { return OnMessage(message, w, l); });
-  proxy_.SetOwnerWindow(target_->Handle());
+  controller_.Subscribe([this](const session::Event& event) { OnEvent(event); });
 }
 
 Session::~Session() { Close(); }
 
-void Session::Close() { proxy_.Reset(); }
+void Session::Close() { controller_.Drop(); }
 
-platform::LResult Session::OnMessage(platform::MessageId message, platform::WParam w, platform::LParam) {
-  const bool for_our_port = proxy_.OverSerial() && w == static_cast<platform::WParam>(proxy_.ActiveLink()->PortNumber());
-  if (message == protocol::OrvaneRxDataMessage()) {
-    replies_[w & 0xFF]++;
-    if (observer_) observer_(static_cast<int>(w), false);
-  } else if (message == protocol::OrvaneReleasedMessage()) {
-    // Neither an answer nor a failure: work that follows (a restore) moves on, and its
-    // read-back decides.
-    released_[w & 0xFF]++;
-    if (observer_) observer_(static_cast<int>(w), false);
-  } else if (message == protocol::OrvaneRxTimeoutMessage()) {
-    timeouts_[w & 0xFF]++;
-    if (observer_) observer_(static_cast<int>(w), true);
-  } else if (message == protocol::OrvaneUnsavedMessage() && proxy_.OverNetwork()) {
-    // The network link tells no time-outs: a write it gave up on is told this way.
-    timeouts_[protocol::kCodeBlockWrite]++;
-    if (observer_) observer_(protocol::kCodeBlockWrite, true);
-  } else if (message == proxy::PortLostNotice() && for_our_port) {
-    lost_ = true;
+void Session::OnEvent(const session::Event& event) {
+  using Kind = session::Event::Kind;
+  const int code = event.value & 0xFF;
+  switch (event.kind) {
+    case Kind::kReply:
+      replies_[code]++;
+      if (observer_) observer_(event.value, false);
+      break;
+    case Kind::kReleased:
+      // Neither an answer nor a failure: work that follows (a restore) moves on, and its
+      // read-back decides.
+      released_[code]++;
+      if (observer_) observer_(event.value, false);
+      break;
+    case Kind::kTimeout:
+      timeouts_[code]++;
+      if (observer_) observer_(event.value, true);
+      break;
+    case Kind::kPortLost:
+      if (proxy_.OverSerial() && event.value == proxy_.ActiveLink()->PortNumber()) lost_ = true;
+      break;
+    default:
+      break;
   }
   WakeWait();
-  return 0;
 }
 
 Ack Session::SendAndAwait(const protocol::Request& request) {
@@ -175,7 +176,7 @@ int Session::ResolvePort(const std::string& text, std::string& device, int& numb
 int Session::OpenSerial(const std::string& device, int number, bool read) {
   if (proxy_.OpenSerialDevice(device, number) != CSerialPort::kOpened) {
     console_.Message(OpenFailureText(Printable(device), proxy_.SerialOpenError()));
-    proxy_.Reset();
+    controller_.Drop();
     return kExitFailed;
   }
   where_ = device;
@@ -190,7 +191,7 @@ int Session::OpenSerial(const std::string& device, int number, bool read) {
     return kExitFailed;
   }
   if (const int status = ProveImage(); status != kExitOk) return status;
-  proxy_.SetConnected(1);
+  controller_.Connected();
   return kExitOk;
 }
 
@@ -203,18 +204,16 @@ int Session::OpenNetwork(const std::string& host) {
   if (const auto numeric = network::NumericHost(host);
       numeric && network::IsBroadcastAddress(*numeric, platform::LocalIpv4Networks()))
     return OpenBroadcast(host, *numeric);
-  if (!proxy_.UseNetwork(host)) {
+  const std::uint32_t attempts = 1 + proxy_.Retries();
+  if (!controller_.ConnectTo(host, attempts)) {
     console_.Message("cannot reach " + Printable(host) + ": unknown host or no network");
-    proxy_.Reset();
+    controller_.Drop();
     return kExitFailed;
   }
   where_ = host;
   // The link asks for the image itself once the controller accepts the connection; the
   // connection request and that read each go 1 + retries times, then the link gives up.
   proxy::Link* const link = proxy_.ActiveLink();
-  const std::uint32_t attempts = 1 + proxy_.Retries();
-  link->SetOpenAttempts(attempts);
-  link->Open();
   const auto refused = [link] { return link->Refused(); };
   const auto wait = link->OpenLimit(attempts) + std::chrono::milliseconds(kReplyMarginMs);
   const auto result =
@@ -231,7 +230,7 @@ int Session::OpenNetwork(const std::string& host) {
     return kExitFailed;
   }
   if (const int status = ProveImage(); status != kExitOk) return status;
-  proxy_.SetConnected(1);
+  controller_.Connected();
   return kExitOk;
 }
 

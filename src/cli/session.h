@@ -15,6 +15,7 @@
 #include "platform/message_target.h"
 #include "protocol/frame.h"
 #include "proxy/COrvaneProc.h"
+#include "session/controller_session.h"
 #include "serial/serial_port.h"
 
 namespace cli {
@@ -75,7 +76,7 @@ class Session {
   void Close();
 
  private:
-  platform::LResult OnMessage(platform::MessageId message, platform::WParam w, platform::LParam l);
+  void OnEvent(const session::Event& event);
   Ack SendAndAwait(const protocol::Request& request);
   // How long a request with this wait may take, its repeats included.
   std::chrono::milliseconds ReplyLimit(const protocol::Request& request) const;
@@ -90,7 +91,7 @@ class Session {
 
   Console& console_;
   COrvaneProc proxy_;
-  std::unique_ptr<platform::MessageTarget> target_;
+  session::ControllerSession controller_{proxy_};  // after the proxy: it takes its notices
   std::string where_;
   int replies_[256] = {};
   int timeouts_[256] = {};

@@ -61,8 +61,9 @@ void ControllerSession::Search() {
   proxy_.ActiveLink()->Open();
 }
 
-bool ControllerSession::ConnectTo(const std::string& host) {
+bool ControllerSession::ConnectTo(const std::string& host, std::uint32_t attempts) {
   if (!proxy_.UseNetwork(host)) return false;
+  proxy_.ActiveLink()->SetOpenAttempts(attempts);
   proxy_.ActiveLink()->Open();
   return true;
 }

@@ -3,6 +3,7 @@
 // has come (an explicit state), the search over the serial ports or the connection to a
 // host, dropping the link, and the one-long-operation rule. The window and its pages ask
 // it instead of the proxy's links. Each owner keeps its own; nothing here is global.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -57,9 +58,10 @@ class ControllerSession {
 
   // A new serial link that searches every port until one answers.
   void Search();
-  // A new network link asking `host` ("host[:port]") for the connection; false (the link
-  // then stays until Drop) when the address cannot be used.
-  bool ConnectTo(const std::string& host);
+  // A new network link asking `host` ("host[:port]") for the connection, giving up after
+  // `attempts` unanswered requests (0: asked again without end); false (the link then
+  // stays until Drop) when the address cannot be used.
+  bool ConnectTo(const std::string& host, std::uint32_t attempts = 0);
   // The first image of the connection is proven: the search ends, the controller is shown.
   void Connected();
   // Ends the link, whatever it was doing.
