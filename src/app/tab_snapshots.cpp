@@ -12,7 +12,7 @@
 #include "app/CMainForm.h"
 #include "app/CMainFrm.h"
 #include "platform/atomic_file.h"
-#include "projector/CTabPagePROJ.h"
+#include "pages/projector/CTabPagePROJ.h"
 
 namespace app {
 namespace {

@@ -4,12 +4,12 @@
 #include <QLabel>
 #include <cstring>
 
-#include "firmware/CTabPageUPDATE.h"
+#include "pages/firmware/CTabPageUPDATE.h"
 #include "pages/CTabPageDEF.h"
 #include "pages/CTabPageNETWORK.h"
-#include "projector/CSubPROJ1.h"
-#include "projector/CSubPROJ2.h"
-#include "projector/CTabPagePROJ.h"
+#include "pages/projector/CSubPROJ1.h"
+#include "pages/projector/CSubPROJ2.h"
+#include "pages/projector/CTabPagePROJ.h"
 #include "projector/command_text.h"
 #include "platform/language_texts.h"
 #include "proxy/COrvaneProc.h"

@@ -21,7 +21,7 @@
 
 #include "app/CMainForm.h"
 #include "config/refusal.h"
-#include "firmware/CTabPageUPDATE.h"
+#include "pages/firmware/CTabPageUPDATE.h"
 #include "platform/language_texts.h"
 #include "platform/options.h"
 #include "proxy/COrvaneProc.h"

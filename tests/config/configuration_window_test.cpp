@@ -20,7 +20,7 @@
 #include "app/setting_labels.h"
 #include "config/configuration_file.h"
 #include "config/setting_values.h"
-#include "firmware/CTabPageUPDATE.h"
+#include "pages/firmware/CTabPageUPDATE.h"
 #include "pages/CTabPageDEF.h"
 #include "platform/language_texts.h"
 #include "platform/options.h"

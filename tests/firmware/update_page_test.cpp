@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "app/CMainForm.h"
-#include "firmware/CTabPageUPDATE.h"
+#include "pages/firmware/CTabPageUPDATE.h"
 #include "pages/CProgTextCtrl.h"
 #include "platform/language_texts.h"
 #include "platform/options.h"

@@ -1,4 +1,4 @@
-#include "projector/CSubPROJ2.h"
+#include "pages/projector/CSubPROJ2.h"
 
 #include <QCheckBox>
 #include <algorithm>
@@ -7,7 +7,7 @@
 #include "pages/not_set_fields.h"
 #include "pages/page_language.h"
 #include "projector/command_set.h"
-#include "projector/send_writes.h"
+#include "pages/projector/send_writes.h"
 #include "protocol/frame.h"
 #include "protocol/settings_image.h"
 #include "document/CMainDoc.h"

@@ -1,4 +1,4 @@
-#include "firmware/CTabPageUPDATE.h"
+#include "pages/firmware/CTabPageUPDATE.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "projector/send_writes.h"
+#include "pages/projector/send_writes.h"
 
 #include "document/CMainDoc.h"
 

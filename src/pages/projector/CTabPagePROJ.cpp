@@ -1,4 +1,4 @@
-#include "projector/CTabPagePROJ.h"
+#include "pages/projector/CTabPagePROJ.h"
 
 #include <QFile>
 #include <system_error>
@@ -9,12 +9,12 @@
 #include "platform/language_texts.h"
 #include "platform/text_field.h"
 #include "platform/utf8.h"
-#include "projector/CSubPROJ1.h"
-#include "projector/CSubPROJ2.h"
+#include "pages/projector/CSubPROJ1.h"
+#include "pages/projector/CSubPROJ2.h"
 #include "projector/command_set.h"
 #include "projector/projector_folder.h"
 #include "projector/protocol_file.h"
-#include "projector/send_writes.h"
+#include "pages/projector/send_writes.h"
 #include "protocol/settings_image.h"
 #include "document/CMainDoc.h"
 #include "pages/not_set_fields.h"
