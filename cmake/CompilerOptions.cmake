@@ -43,12 +43,14 @@ function(orvane_test_program_options target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 endfunction()
 
-# Adds each listed subfolder that has a CMakeLists.txt; lets subsystems land one by one.
+# Adds each listed subfolder. One without a CMakeLists.txt stops the configuration: a
+# misspelt or moved folder would otherwise leave its sources or tests out without a word.
 function(orvane_add_existing_subdirectories)
   foreach(sub IN LISTS ARGN)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/CMakeLists.txt)
-      add_subdirectory(${sub})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/CMakeLists.txt)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${sub} has no CMakeLists.txt")
     endif()
+    add_subdirectory(${sub})
   endforeach()
 endfunction()
 

@@ -174,7 +174,7 @@ int Session::ResolvePort(const std::string& text, std::string& device, int& numb
 }
 
 int Session::OpenSerial(const std::string& device, int number, bool read) {
-  if (proxy_.OpenSerialDevice(device, number) != CSerialPort::kOpened) {
+  if (!proxy_.OpenSerialDevice(device, number)) {
     console_.Message(OpenFailureText(Printable(device), proxy_.SerialOpenError()));
     controller_.Drop();
     return kExitFailed;

@@ -16,7 +16,6 @@
 #include "protocol/frame.h"
 #include "proxy/COrvaneProc.h"
 #include "session/controller_session.h"
-#include "serial/serial_port.h"
 
 namespace cli {
 

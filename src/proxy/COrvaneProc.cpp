@@ -75,12 +75,12 @@ int COrvaneProc::UseSerial() {
   return 1;
 }
 
-int COrvaneProc::OpenSerialDevice(const std::string& device, int number) {
+bool COrvaneProc::OpenSerialDevice(const std::string& device, int number) {
   UseSerial();
   serial_->SetPortNumber(number);
   serial_->SetDevicePath(device);
   serial_->SetLineSettings(serial::LineSettings{});
-  return serial_->Open();
+  return serial_->Open() == CSerialPort::kOpened;
 }
 
 int COrvaneProc::SerialOpenError() const { return serial_ ? serial_->LastError() : 0; }

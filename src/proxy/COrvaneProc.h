@@ -80,8 +80,8 @@ class COrvaneProc : public protocol::FrameSender, public protocol::LinkClient {
   bool OverSerial() const { return link_ && link_->Kind() == proxy::LinkKind::kSerial; }
   bool OverNetwork() const { return link_ && link_->Kind() == proxy::LinkKind::kNetwork; }
   // Serial: a port opened by path (number: what its notices carry) instead of the search;
-  // CSerialPort's open result.
-  int OpenSerialDevice(const std::string& device, int number);
+  // false when it could not be opened (SerialOpenError says why).
+  bool OpenSerialDevice(const std::string& device, int number);
   // errno of the serial link's last failed open.
   int SerialOpenError() const;
 
