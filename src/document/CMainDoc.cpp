@@ -9,7 +9,7 @@
 
 CMainDoc::CMainDoc(COrvaneProc& proxy, QObject* parent) : QObject(parent), proxy_(proxy) {}
 
-bool CMainDoc::IsConnected() const { return !file_open_ && proxy_.IsConnected() != 0; }
+bool CMainDoc::IsConnected() const { return !file_open_ && proxy_.IsConnected(); }
 
 bool CMainDoc::IsOverNetwork() const { return !file_open_ && proxy_.OverNetwork(); }
 

@@ -25,13 +25,13 @@ COrvaneProc::~COrvaneProc() { Teardown(); }
 
 void COrvaneProc::Reset() {
   Teardown();
-  connected_ = 0;
+  connected_ = false;
   network_status_receipts_ = 0;
   memory_ = {};
 }
 
 void COrvaneProc::Teardown() {
-  connected_ = 0;
+  connected_ = false;
   link_.reset();
   if (serial_) {
     serial_->StopSearch();

@@ -63,10 +63,10 @@ class COrvaneProc : public protocol::FrameSender, public protocol::LinkClient {
   std::uint8_t* Image() { return memory_.image; }
   std::uint8_t* Info() { return memory_.info; }
 
-  int IsConnected() const { return connected_; }
+  bool IsConnected() const { return connected_; }
   // How many status messages the network link has handed over since the last reset.
   int NetworkStatusReceipts() const { return network_status_receipts_; }
-  void SetConnected(int connected) { connected_ = connected; }
+  void SetConnected(bool connected) { connected_ = connected; }
 
   void SetOwnerWindow(platform::WindowHandle owner) { owner_ = std::move(owner); }
   const platform::WindowHandle& OwnerWindow() const { return owner_; }
@@ -115,7 +115,7 @@ class COrvaneProc : public protocol::FrameSender, public protocol::LinkClient {
   ByteSink byte_sink_;
   std::unique_ptr<COrvaneSock> network_;
   std::unique_ptr<proxy::Link> link_;  // the contract over whichever of the two exists
-  int connected_ = 0;
+  bool connected_ = false;
   std::uint32_t retries_ = kDefaultRetries;
   int network_status_receipts_ = 0;
   protocol::ControllerMemory memory_{};

@@ -69,7 +69,7 @@ bool ControllerSession::ConnectTo(const std::string& host, std::uint32_t attempt
 }
 
 void ControllerSession::Connected() {
-  proxy_.SetConnected(1);
+  proxy_.SetConnected(true);
   if (proxy::Link* link = proxy_.ActiveLink()) link->StopSearch();
 }
 

@@ -116,8 +116,8 @@ void CTabPageUPDATE::EnableFileControls(bool enable) {
 
 // Start with a loaded file and no upload; Stop only during one, until it is pressed.
 void CTabPageUPDATE::EnableUploadButtons() {
-  Enable(IDC_FIRMWARE_BUTTON_START, upload_mode_ == 0 && file_.IsLoaded());
-  Enable(IDC_FIRMWARE_BUTTON_STOP, upload_mode_ != 0 && upload_ && !upload_->StopRequested());
+  Enable(IDC_FIRMWARE_BUTTON_START, !upload_mode_ && file_.IsLoaded());
+  Enable(IDC_FIRMWARE_BUTTON_STOP, upload_mode_ && upload_ && !upload_->StopRequested());
 }
 
 void CTabPageUPDATE::OnCommand(int id, ui::Notification code) {
@@ -163,7 +163,7 @@ void CTabPageUPDATE::OnUpgrade() {
     ShowMessage(this, "IDS_FWMSG_UPLOAD_STOPPED", ui::MB_ICONWARNING);
     return;
   }
-  upload_mode_ = 1;
+  upload_mode_ = true;
   boot_loader_waiting_ = false;
   last_status_ = {};
   Progress()->SetWindowText(LanguageText("IDC_PROGRESS_FWPROC2"));
@@ -214,8 +214,8 @@ void CTabPageUPDATE::ShowProgress(const firmware::UploadProgress& p) {
 }
 
 void CTabPageUPDATE::Finish() {
-  const bool was_uploading = upload_mode_ != 0;
-  upload_mode_ = 0;
+  const bool was_uploading = upload_mode_;
+  upload_mode_ = false;
   LoadAndShow(GetText(IDC_FIRMWARE_EDIT_PATH).left(kMaxPathChars));
   COrvaneProc& proxy = document_.Proxy();
   if (proxy.IsConnected() && !proxy.OverSerial()) {

@@ -43,7 +43,7 @@ class CTabPageUPDATE : public ui::TemplateDialog {
   std::uint32_t LoadAndShow(const QString& path);
 
   // Nonzero while an upload runs.
-  std::uint32_t UploadMode() const { return upload_mode_; }
+  bool UploadMode() const { return upload_mode_; }
   // The serial port went away: a running upload stops and says so, before the form goes
   // on to end the connection.
   void OnPortLost();
@@ -92,7 +92,7 @@ class CTabPageUPDATE : public ui::TemplateDialog {
   CMainDoc& document_;
   CAtmegaFw file_;
   std::unique_ptr<firmware::UploadDriver> upload_;
-  std::uint32_t upload_mode_ = 0;
+  bool upload_mode_ = false;
   bool boot_loader_waiting_ = false;
   std::chrono::milliseconds watchdog_period_ = firmware::kWatchdogPeriod;
   std::chrono::steady_clock::time_point last_status_{};

@@ -149,8 +149,8 @@ void CSubPROJ1::NameShownSettings() {
 }
 
 void CSubPROJ1::ShowState(const projector::EditorState& state) {
-  const int was_ready = ready_;
-  ready_ = 0;
+  const bool was_ready = ready_;
+  ready_ = false;
   SetCheck(IDC_PROJRS_CHECK_CHARMODE, state.character_mode);
   Select(IDC_PROJRS_COMBO_BAUDRATE, state.line.baud);
   Select(IDC_PROJRS_COMBO_DATABITS, state.line.data_bits);
@@ -167,13 +167,13 @@ void CSubPROJ1::ShowState(const projector::EditorState& state) {
 }
 
 void CSubPROJ1::UpdateFromImage() {
-  ready_ = 0;
+  ready_ = false;
   // Lists keep their selection for values they have no entry for.
   ShowState(projector::EditorStateFromImage(document_.Image(), State()));
   pages::ShowNotSet(*this, document_, SettingControls());
   // Only a controller can try a command; a file has nothing to run it on.
   for (int row = 1; row <= kProjRsRowCount; ++row) Enable(ProjRsRowBase(row) + kProjRsButton, !document_.IsFile());
-  ready_ = 1;
+  ready_ = true;
 }
 
 void CSubPROJ1::WriteCommandRow(int row, bool force) {
@@ -221,7 +221,7 @@ void CSubPROJ1::OnCommand(int id, ui::Notification code) {
     OnCharacterMode();
     return;
   }
-  if (code == ui::CBN_SELCHANGE && ready_ != 0) {
+  if (code == ui::CBN_SELCHANGE && ready_) {
     const projector::EditorState state = StateToWrite();
     if (id == IDC_PROJRS_COMBO_BAUDRATE) {
       image[p::kProjectorBaudIndex] = projector::BaudByte(state.line);
@@ -237,7 +237,7 @@ void CSubPROJ1::OnCommand(int id, ui::Notification code) {
   if (!InRows(id)) return;
   const int row = RowOf(id);
   const int part = PartOf(id);
-  if (code == ui::CBN_SELCHANGE && ready_ != 0 && (part == kProjRsSendCount || part == kProjRsInterval)) {
+  if (code == ui::CBN_SELCHANGE && ready_ && (part == kProjRsSendCount || part == kProjRsInterval)) {
     const projector::CommandRow command = StateToWrite().rows[static_cast<std::size_t>(row - 1)];
     const int offset = p::Rs232RecordOffset(row - 1) + p::kRecordTiming;
     image[offset] = projector::TimingByte(command.send_count, command.interval);

@@ -35,7 +35,7 @@ class CSubPROJ1 : public ui::TemplateDialog {
   // Name, flags, baud rate, format and all eight rows, forced, in that order.
   void WriteAll();
 
-  bool IsReady() const { return ready_ != 0; }
+  bool IsReady() const { return ready_; }
 
  signals:
   // A note for the status line: what a written row held that the syntax does not know.
@@ -52,5 +52,5 @@ class CSubPROJ1 : public ui::TemplateDialog {
   void WriteByte(int offset);
 
   CMainDoc& document_;
-  int ready_ = 0;
+  bool ready_ = false;
 };
