@@ -90,6 +90,15 @@ CMainForm::CMainForm(std::filesystem::path module_folder, CMainDoc& document, QW
   network_ = new CTabPageNETWORK(document_);
   ext485_ = new CTabPageEXT485;
   update_ = new CTabPageUPDATE(document_);
+  update_->UseSession(&session_);
+  // Whoever starts or ends a long operation (the update page its upload), the form's
+  // controls follow; the control that started it gets the focus back.
+  session_.SubscribeOperations([this](Operation changed) {
+    if (!held_ && !session_.Idle()) started_from_ = focusWidget();
+    held_ = !session_.Idle();
+    ApplyHold();
+    FocusAfterHold(changed);
+  });
   for (QWidget* page : std::initializer_list<QWidget*>{basic_, projector_, network_, ext485_, update_}) {
     page->setEnabled(true);
     tabs_->addTab(page, QString());
@@ -182,10 +191,6 @@ void CMainForm::ConnectPages() {
     SetText(IDC_COMBO_CONNECTION, host);
     last_connection_choice_ = host;
     ConnectToHost(host);
-  });
-  connect(update_, &CTabPageUPDATE::UploadModeChanged, this, [this](bool on) {
-    if (on) BeginOperation(Operation::kUpload);
-    else EndOperation(Operation::kUpload);
   });
   connect(update_, &CTabPageUPDATE::DisconnectRequested, this,
           [this] { OnCommand(IDC_BUTTON_CONNECT, ui::BN_CLICKED); });
@@ -526,16 +531,11 @@ void CMainForm::EnableStep() {
 // Also called again by the running operation when it moves on (a restore's writes start
 // after its preview), so what it needs shows.
 void CMainForm::BeginOperation(Operation operation) {
-  if (session_.Idle()) started_from_ = focusWidget();
   session_.Begin(operation);
-  ApplyHold();
-  FocusAfterHold(operation);
 }
 
 void CMainForm::EndOperation(Operation operation) {
-  if (!session_.End(operation)) return;
-  ApplyHold();
-  FocusAfterHold(operation);
+  session_.End(operation);
 }
 
 bool CMainForm::ControllerAnswered() const {

@@ -183,6 +183,7 @@ class CMainForm : public ui::TemplateDialog {
   QString last_connection_choice_ = QString::fromLatin1(kSerialEntry);
   bool restore_writing_ = false;
   QPointer<QWidget> started_from_;
+  bool held_ = false;  // a long operation held the form when the session last told
   QRect status_geometry_;  // the status line's place while no Stop button shares it  // had the focus when the running operation began  // past the preview: the restore's writes are under way
   // The connection list takes a host or SERIAL only while no link is in use.
   bool connection_list_free_ = true;

@@ -8,6 +8,7 @@
 #include "pages/page_style.h"
 #include "platform/language_texts.h"
 #include "proxy/COrvaneProc.h"
+#include "session/controller_session.h"
 #include "protocol/settings_image.h"
 #include "registry/registry_store.h"
 #include "registry/remembered_folder.h"
@@ -169,7 +170,8 @@ void CTabPageUPDATE::OnUpgrade() {
   Progress()->SetWindowText(LanguageText("IDC_PROGRESS_FWPROC2"));
   EnableFileControls(false);
   EnableUploadButtons();
-  emit UploadModeChanged(true);
+  // The session holds the rest of the window while the upload runs.
+  if (session_) session_->Begin(session::Operation::kUpload);
 }
 
 void CTabPageUPDATE::RequestStop() {
@@ -225,6 +227,6 @@ void CTabPageUPDATE::Finish() {
     Progress()->SetOverlayText(LanguageText("IDC_PROGRESS_FWPROC3"));
     Progress()->repaint();
   }
-  // Last, so the form finds the page's buttons as they now are.
-  if (was_uploading) emit UploadModeChanged(false);
+  // Last, so the window finds the page's buttons as they now are.
+  if (was_uploading && session_) session_->End(session::Operation::kUpload);
 }

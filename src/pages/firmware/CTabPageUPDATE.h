@@ -17,6 +17,9 @@
 class CProgTextCtrl;
 
 class CMainDoc;
+namespace session {
+class ControllerSession;
+}
 
 class CTabPageUPDATE : public ui::TemplateDialog {
   Q_OBJECT
@@ -53,6 +56,8 @@ class CTabPageUPDATE : public ui::TemplateDialog {
   // start goes straight to it, without the backup of a configuration that is not there.
   bool BootLoaderWaiting() const { return boot_loader_waiting_; }
 
+  // The session an upload holds while it runs (the window's); none in a page on its own.
+  void UseSession(session::ControllerSession* session) { session_ = session; }
   // Asked just before an upload starts; false cancels it (nothing is sent).
   using BeforeUploadHook = std::function<bool()>;
   void SetBeforeUploadHook(BeforeUploadHook hook) { before_upload_ = std::move(hook); }
@@ -65,8 +70,6 @@ class CTabPageUPDATE : public ui::TemplateDialog {
   const firmware::FirmwareUpload* Upload() const { return upload_ ? &upload_->Upload() : nullptr; }
 
  signals:
-  // On while an upload runs: the main form takes its own controls out of the user's reach.
-  void UploadModeChanged(bool on);
   // Every record was acknowledged: the controller restarts, so the connection ends.
   void DisconnectRequested();
   // Bytes sent of the total and the time left; empty when the upload ended.
@@ -90,6 +93,7 @@ class CTabPageUPDATE : public ui::TemplateDialog {
   void EnableUploadButtons();
 
   CMainDoc& document_;
+  session::ControllerSession* session_ = nullptr;
   CAtmegaFw file_;
   std::unique_ptr<firmware::UploadDriver> upload_;
   bool upload_mode_ = false;
