@@ -32,7 +32,6 @@ void COrvaneProc::Reset() {
 
 void COrvaneProc::Teardown() {
   connected_ = false;
-  link_.reset();
   if (serial_) {
     serial_->StopSearch();
     serial_->Close();
@@ -43,6 +42,9 @@ void COrvaneProc::Teardown() {
     network_->Close();
     network_.reset();  // joins its threads: nothing hands over after this
   }
+  // Last: until the links' threads have ended, the network's receive thread may still ask
+  // for the image through it.
+  link_.reset();
   inbox_target_.reset();
   inbox_handle_ = {};
   {
