@@ -172,19 +172,24 @@ INSTANTIATE_TEST_SUITE_P(Peers, ReplyFormTest,
                                          Peer{true, WriteReplyAddress::kZero}, Peer{true, WriteReplyAddress::kFixed}),
                          PeerName);
 
+// The proxy on a network link to `controller`, connected once its image has come.
+bool ConnectOverUdp(sim::Simulator& controller, COrvaneProc& proxy, LinkOwner& owner) {
+  const std::uint16_t port = controller.StartUdp("127.0.0.1", 0);
+  if (proxy.UseNetwork("127.0.0.1:" + std::to_string(port)) != 1) return false;
+  proxy.NetworkLink()->SendConnectionRequest();
+  return WaitUntil([&] { return owner.Count(protocol::kCodeImage) >= 1; }, 5s);
+}
+
 // An empty DMA message lets the write go: it is not sent again and not told as unsaved.
 TEST(EmptyDmaReply, ReleasesTheWriteWithoutRepeatOrFailure) {
   sim::Simulator controller;
   sim::Faults faults = controller.GetFaults();
   faults.empty_dma_for_writes = true;
   controller.SetFaults(faults);
-  const std::uint16_t port = controller.StartUdp("127.0.0.1", 0);
   COrvaneProc proxy;
   LinkOwner owner(proxy);
   proxy.SetRetries(2);
-  ASSERT_EQ(proxy.UseNetwork("127.0.0.1:" + std::to_string(port)), 1);
-  proxy.NetworkLink()->SendConnectionRequest();
-  ASSERT_TRUE(WaitUntil([&] { return owner.Count(protocol::kCodeImage) >= 1; }, 5s));
+  ASSERT_TRUE(ConnectOverUdp(controller, proxy, owner));
   const std::uint8_t value = 0x01;
   ASSERT_EQ(protocol::SendBlockWrite(&proxy, 0x010, &value, 1), 1);
   ASSERT_TRUE(WaitUntil([&] { return Occurrences(owner.other, protocol::OrvaneReleasedMessage()) == 1; }, 3s));
@@ -200,12 +205,9 @@ TEST(ReplyFromAnotherPort, IsHeard) {
   sim::Faults faults = controller.GetFaults();
   faults.reply_from_other_port = true;
   controller.SetFaults(faults);
-  const std::uint16_t port = controller.StartUdp("127.0.0.1", 0);
   COrvaneProc proxy;
   LinkOwner owner(proxy);
-  ASSERT_EQ(proxy.UseNetwork("127.0.0.1:" + std::to_string(port)), 1);
-  proxy.NetworkLink()->SendConnectionRequest();
-  ASSERT_TRUE(WaitUntil([&] { return owner.Count(protocol::kCodeImage) >= 1; }, 5s));
+  ASSERT_TRUE(ConnectOverUdp(controller, proxy, owner));
   EXPECT_TRUE(proxy.NetworkLink()->IsAccepted());
 }
 
